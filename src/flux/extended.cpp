@@ -1,0 +1,42 @@
+// The mathematical functions of the hourly computation.
+#include "flux/extended.h"
+
+namespace extended {
+namespace {
+
+bool countsAsZero(Extended x) {
+  return x == 0 || std::fpclassify(x) == FP_SUBNORMAL;
+}
+
+}  // namespace
+
+Extended ln(Extended x) {
+  if (std::isnan(x)) raiseMathFailure("log", 1);
+  if (std::isinf(x)) raiseMathFailure("log", x > 0 ? 3 : 1);
+  if (countsAsZero(x)) raiseMathFailure("log", 2);
+  if (x < 0) raiseMathFailure("log", 1);
+  return logl(x);
+}
+
+Extended squareRoot(Extended x) {
+  if (std::isnan(x)) raiseMathFailure("sqrt", 1);
+  if (std::isinf(x)) raiseMathFailure("sqrt", x > 0 ? 3 : 1);
+  if (countsAsZero(x)) return 0.0L;
+  if (x < 0) raiseMathFailure("sqrt", 1);
+  return sqrtl(x);
+}
+
+Extended arcTangent(Extended x) {
+  if (std::isnan(x)) raiseMathFailure("atan", 1);
+  if (x == 0) return x;
+  return atanl(x);
+}
+
+Extended powerQuarter(Extended base) {
+  if (std::isnan(base)) raiseMathFailure("** ", 1);
+  if (countsAsZero(base)) return 0.0L;
+  if (base < 0) raiseMathFailure("** ", 1);
+  return exp2l(0.25L * log2l(base));
+}
+
+}  // namespace extended

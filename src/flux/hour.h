@@ -1,0 +1,31 @@
+// The hourly computation: potential temperatures, layer values, the
+// stability test and, in an unstable hour, the heat flux by the profile
+// method.
+#pragma once
+
+#include "flux/records.h"
+
+// The six fixed constants, each the 32-bit real nearest its decimal value.
+RunConstants makeRunConstants();
+
+// The quantities of one unstable hour, kept for tests and for tools that
+// show how an hour was reached.
+struct UnstableHour {
+  float RI{0.0f};
+  float OBL{0.0f};
+  float X0{0.0f};
+  float X1{0.0f};
+  float X2{0.0f};
+  float USTAR{0.0f};
+  float THSTAR{0.0f};
+};
+
+// Fills the hour's result from its tower record. The slots of the control
+// data must lie between 1 and 7. An arithmetic failure ends the run with its
+// report; unstable, when given, receives the profile quantities of an
+// unstable hour and is left alone in any other.
+HourResult computeHour(const RunConstants& constants, const ControlData& control,
+                       const HourRecord& record, UnstableHour* unstable = nullptr);
+
+// An hour whose heat flux is above 400 W/m2 gets a caution line.
+inline bool needsCaution(const HourResult& result) { return result.HO > 400.0f; }
