@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Cross-builds towerflux.exe into build-mingw/ and runs a Windows program
+# under Wine in the current directory, with standard input, output and error
+# passed through untouched and the program's exit status as this script's.
+#
+#   tests/windows/run-under-wine.sh [--no-build] [--prefix DIR] [PROGRAM [ARG...]]
+#
+# PROGRAM defaults to the freshly built towerflux.exe; the bare word
+# towerflux.exe names it too. Without --prefix every call gets a fresh Wine
+# prefix in /tmp, which is removed afterwards; with --prefix DIR the prefix
+# is made there if missing and kept, so that a series of runs pays the
+# start of Wine only once (stop its server with: WINEPREFIX=DIR wineserver -k).
+#
+# Needs: cmake, g++-mingw-w64-x86-64-posix, wine (Debian package names).
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=$repo/build-mingw
+exe=$build/towerflux.exe
+
+do_build=1
+prefix=
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --no-build) do_build=0; shift ;;
+    --prefix) prefix=$2; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+
+for tool in cmake x86_64-w64-mingw32-g++-posix wine; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "run-under-wine: $tool is missing;" \
+      "apt-get install cmake g++-mingw-w64-x86-64-posix wine" >&2
+    exit 2
+  fi
+done
+
+if [[ $do_build -eq 1 ]]; then
+  cmake -S "$repo" -B "$build" \
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target towerflux >/dev/null
+fi
+
+if [[ $# -eq 0 || $1 == towerflux.exe ]]; then
+  [[ $# -gt 0 ]] && shift
+  set -- "$exe" "$@"
+fi
+
+export WINEDEBUG=-all
+# No window, no display, no audio: the program is a console batch run.
+export DISPLAY=
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+if [[ -z $prefix ]]; then
+  WINEPREFIX=$(mktemp -d /tmp/towerflux-wine.XXXXXX)
+  export WINEPREFIX
+  trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+else
+  mkdir -p "$prefix"
+  WINEPREFIX=$(cd "$prefix" && pwd)
+  export WINEPREFIX
+fi
+export WINEARCH=win64
+
+# Making the prefix prints notes of its own (and one about the missing
+# 32-bit half); they are not the program's, so they go nowhere.
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  wineboot --init >/dev/null 2>&1 </dev/null || true
+  wineserver -w
+fi
+
+status=0
+wine "$@" || status=$?
+exit "$status"
