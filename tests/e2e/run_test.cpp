@@ -32,12 +32,6 @@ std::string report(const std::string& code, const std::string& where,
   return "\r\nrun-time error " + code + ": " + where + "\r\n- " + message + "\r\n";
 }
 
-std::string repeat(const std::string& text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
-}
-
 struct RunCase {
   std::string name;
   RunSetup setup;
@@ -112,6 +106,67 @@ std::vector<RunCase> driverCases() {
 
 TEST(WholeRun, Driver) {
   for (const auto& c : driverCases()) expectRun(c);
+}
+
+const std::string kCautionRecord =
+    "183 13  300.00    5.00  297.00    1.00    7.00  296.00  302.00\r\n";
+const std::string kCautionLine =
+    "  183   13     1.000     7.000   298.559   299.098     -.290   699.769\r\n";
+const std::string kCautionText =
+    "CAUTION:  HO > 400 W/M^2 ON DAY 183 HOUR 13HO =    699.769  CHECK TEMPERATURES.";
+
+std::vector<RunCase> hourCases() {
+  const std::string zeroWinds =
+      "182 15  300.00     .00  299.00  123.00     .00  298.50  301.00\r\n";
+  const FileSet cautionInputs = {{"KVBMET.INP", kControl},
+                                 {"TOWER.MET", kUnstableRecord + kCautionRecord}};
+  const FileSet zeroWindInputs = {
+      {"KVBMET.INP", kControl},
+      {"TOWER.MET", kUnstableRecord + kStableRecord + zeroWinds + kStableRecord}};
+  const std::string negativeRoughness =
+      "-0.01  2.0  10.0  20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2)\r\n";
+  const FileSet logInputs = {{"KVBMET.INP", negativeRoughness},
+                             {"TOWER.MET", kStableRecord + kUnstableRecord}};
+  return {
+      {"a caution line comes before its hour's record",
+       {cautionInputs, "1\n"},
+       kDialogue + "\r\n" + kCautionText + "\r\n",
+       "",
+       0,
+       with(cautionInputs, {{"TOWER.ASC", kUnstableLine + kCautionLine}})},
+      {"equal winds of zero divide by zero; the earlier hours stay",
+       {zeroWindInputs, "1\n"},
+       kDialogue + "\r\n",
+       "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n",
+       131,
+       with(zeroWindInputs, {{"TOWER.ASC", kUnstableLine + kStableLine}})},
+      {"a negative roughness length takes the log of a negative number",
+       {logInputs, "1\n"},
+       kDialogue + "\r\n",
+       "\r\nrun-time error M6201: MATH\r\n- log: DOMAIN error\r\n",
+       1,
+       with(logInputs, {{"TOWER.ASC", kStableLine}})},
+  };
+}
+
+TEST(WholeRun, Hours) {
+  for (const auto& c : hourCases()) expectRun(c);
+}
+
+// Under a terminal on both sides console input and output share one line:
+// the open prompt line is closed before the answer is read. The bytes on
+// standard output are those of a redirected run.
+TEST(WholeRun, TerminalGivesTheSameConsoleBytes) {
+  if (!posixFacilities()) GTEST_SKIP() << "no pseudo-terminal on this host";
+  const FileSet inputs = {{"KVBMET.INP", kControl},
+                          {"TOWER.MET", kUnstableRecord + kCautionRecord}};
+  RunSetup setup{inputs, "1\n"};
+  setup.terminal = true;
+  RunOutcome outcome = runProgram(setup);
+  EXPECT_EQ(outcome.output, kDialogue + "\r\n" + kCautionText + "\r\n");
+  EXPECT_EQ(outcome.errors, "");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.files, with(inputs, {{"TOWER.ASC", kUnstableLine + kCautionLine}}));
 }
 
 }  // namespace
