@@ -9,7 +9,14 @@
 # towerflux.exe names it too. Without --prefix every call gets a fresh Wine
 # prefix in /tmp, which is removed afterwards; with --prefix DIR the prefix
 # is made there if missing and kept, so that a series of runs pays the
-# start of Wine only once (stop its server with: WINEPREFIX=DIR wineserver -k).
+# making of a prefix (some 10 s) only once. A run in a kept prefix takes
+# about 0.4 s when Wine's server has to start and some 30 ms while it is up;
+# it stays up 3 s after a run, or until stopped after WINEPREFIX=DIR
+# wineserver -p (stop it with: WINEPREFIX=DIR wineserver -k).
+#
+# The whole-run tests take the Windows program through this script:
+#   TOWERFLUX_E2E_RUNNER="$PWD/tests/windows/run-under-wine.sh --no-build --prefix /tmp/towerflux-wine" \
+#   TOWERFLUX_E2E_PROGRAM=$PWD/build-mingw/towerflux.exe ./build/towerflux_tests
 #
 # Needs: cmake, g++-mingw-w64-x86-64-posix, wine (Debian package names).
 set -euo pipefail
