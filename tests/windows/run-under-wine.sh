@@ -72,9 +72,15 @@ export WINEARCH=win64
 
 # Making the prefix prints notes of its own (and one about the missing
 # 32-bit half); they are not the program's, so they go nowhere.
+# Parallel runs in one kept prefix make it once, one after the other.
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  wineboot --init >/dev/null 2>&1 </dev/null || true
-  wineserver -w
+  (
+    flock 9
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+      wineboot --init >/dev/null 2>&1 </dev/null || true
+      wineserver -w
+    fi
+  ) 9>"$WINEPREFIX/.towerflux-init.lock"
 fi
 
 status=0
