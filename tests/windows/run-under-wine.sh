@@ -44,10 +44,18 @@ for tool in cmake x86_64-w64-mingw32-g++-posix wine; do
   fi
 done
 
+# The compiler's words stay out of the program's streams: they are shown
+# only when the build fails.
 if [[ $do_build -eq 1 ]]; then
-  cmake -S "$repo" -B "$build" \
-    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target towerflux >/dev/null
+  mkdir -p "$build"
+  log=$build/cross-build.log
+  if ! { cmake -S "$repo" -B "$build" \
+           -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" &&
+         cmake --build "$build" -j "$(nproc)" --target towerflux; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "run-under-wine: the cross-build failed" >&2
+    exit 2
+  fi
 fi
 
 if [[ $# -eq 0 || $1 == towerflux.exe ]]; then
