@@ -92,7 +92,9 @@ void runTable(const ReadCase* cases, std::size_t count, ScratchInput::As as, con
     Outcome outcome = runStatements(input.unit, c.statements);
     EXPECT_EQ(outcome.values, c.values);
     EXPECT_EQ(outcome.code, c.code);
-    if (!outcome.code.empty()) EXPECT_EQ(outcome.where, where);
+    if (!outcome.code.empty()) {
+      EXPECT_EQ(outcome.where, where);
+    }
   }
 }
 
