@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <system_error>
 
 namespace {
 
@@ -170,10 +169,9 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
     char* end = digits + kept;
     *end++ = 'e';
     end = std::to_chars(end, digits + sizeof digits, exponent).ptr;
-    const auto parsed = std::from_chars(digits, end, result);
-    // Out of range here can only mean below the double range, which is far
-    // below the float range: the float is zero.
-    if (parsed.ec == std::errc::result_out_of_range) result = 0.0;
+    // Out of range here can only mean below the double range, far below the
+    // float range; the result then stays zero, which is the nearest float.
+    std::from_chars(digits, end, result);
   }
   if (result > static_cast<double>(FLT_MAX)) return 6104;
   const float stored = static_cast<float>(result);

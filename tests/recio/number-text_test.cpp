@@ -179,10 +179,11 @@ TEST(ParseReal, FormsValuesAndErrors) {
 }
 
 TEST(ParseReal, DropsDigitsAfterTheEighteenth) {
-  // 1 + 2^-24 + 2^-53 lies halfway between two doubles, and the lower one is
-  // halfway between two floats. Its first 18 digits round down to that lower
-  // double and then, to even, to 1.0; the full text would round up twice.
-  const std::string text = "1.000000059604644886500";
+  // X = 1 + 2^-24 + 2^-53 = 1.00000005960464488641... lies halfway between
+  // two doubles, and the lower one is halfway between two floats. The text's
+  // first 18 digits lie below X and round down to that double and then, to
+  // even, to 1.0; its 19th digit puts it above X, which would round up twice.
+  const std::string text = "1.000000059604644887";
   float value = 0.0f;
   ASSERT_EQ(parseReal(text, 0, 0, value), 0);
   EXPECT_EQ(value, 1.0f);
