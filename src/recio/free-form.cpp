@@ -48,7 +48,7 @@ void FreeFormRead::readValue() {
   form = ValueForm::Plain;
   recordEnded = false;
   // A count of 1 leaves nothing pending, and the value then reads as if it
-  // had no count at all: ‹1* 5› is 5, and a second "*" after it is a count.
+  // had no count at all: "1* 5" is 5, and a second "*" after it is a count.
   bool countGiven = false;
   for (;;) {
     int c = take();
@@ -59,7 +59,7 @@ void FreeFormRead::readValue() {
       case '\n':
         // The record end counts as a blank. A value ended by it has passed
         // its record, so the end of the statement must not skip another one;
-        // that holds also for the nulls of an ‹r*› that stands last on its
+        // that holds also for the nulls of an "r*" that stands last on its
         // line.
         if (valueText.empty() && !countGiven) continue;
         recordEnded = true;
@@ -71,7 +71,7 @@ void FreeFormRead::readValue() {
         lastSeparator = Separator::Blank;
         return;
       case ',':
-        // ‹1 , 2› is two values: the comma joins the blank before it.
+        // "1 , 2" is two values: the comma joins the blank before it.
         if (valueText.empty() && !countGiven && lastSeparator == Separator::Blank) {
           lastSeparator = Separator::Comma;
           continue;

@@ -15,9 +15,9 @@ using FreeFormItem = std::variant<std::int32_t*, float*>;
 // new line.
 //
 // Values are separated by blanks, tabs, commas or record ends, and may spread
-// over several records. An empty value (‹,,›, a leading comma, or the nulls
-// of ‹r*›) leaves its item unchanged, and a slash leaves unchanged every item
-// that no pending repeat still serves. ‹r*c› gives r items the constant c.
+// over several records. An empty value (",,", a leading comma, or the nulls
+// of "r*") leaves its item unchanged, and a slash leaves unchanged every item
+// that no pending repeat still serves. "r*c" gives r items the constant c.
 //
 // Every failure ends the run with a report naming READ and the unit: 6501
 // when the input ends before the items are served, the integer and real text
