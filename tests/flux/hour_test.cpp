@@ -196,3 +196,31 @@ TEST(ExtendedFunctions, LogOfZeroIsASingularity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The power is taken as two square roots; the stored 32-bit results must be
+// those of the form 2 ** (0.25 * log2(base)).
+TEST(ExtendedFunctions, QuarterPowerMatchesTheLogarithmicForm) {
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  int differences = 0;
+  for (int i = 0; i < 2000000; ++i) {
+    // Bases of the stability variables lie near 1; cover a wide range too.
+    Extended base = (i % 2 == 0)
+                        ? 1.0L + static_cast<Extended>(next() % 100000000) * 1e-7L
+                        : std::ldexp(1.0L + static_cast<Extended>(next() % (1u << 30)) / (1u << 30),
+                                     static_cast<int>(next() % 200) - 100);
+    float fast = static_cast<float>(extended::powerQuarter(base));
+    float reference = static_cast<float>(exp2l(0.25L * log2l(base)));
+    if (fast != reference) ++differences;
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+}  // namespace
