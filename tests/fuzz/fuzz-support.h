@@ -1,0 +1,43 @@
+// Shared pieces of the fuzz targets: scratch files in memory, the table of
+// reports the program may give, and the stop on a broken invariant.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "recio/report.h"
+
+namespace fuzz {
+
+// Stops the fuzz run with a finding: libFuzzer keeps the input that led here.
+[[noreturn]] void brokenInvariant(std::string_view what, std::string_view detail = {});
+
+inline void require(bool holds, std::string_view what, std::string_view detail = {}) {
+  if (!holds) brokenInvariant(what, detail);
+}
+
+// A private directory for this process, on /dev/shm when it exists, so
+// that each input costs no disk traffic. Made once, removed at exit.
+const std::string& scratchDirectory();
+
+// Writes the file anew with exactly these bytes and returns its path.
+std::string writeScratchFile(std::string_view name, std::string_view bytes);
+
+// The message of an input/output error number as the report table words it,
+// or empty when the number is not in the table.
+std::string_view tabledIoMessage(int number);
+
+// Checks that the report is an input/output report of one of the numbers,
+// for the statement and connection given as "READ(TOWER.MET)", with its
+// tabled message and status 1. Returns the number.
+int requireIoReport(const RunReport& report, std::initializer_list<int> numbers,
+                    std::string_view where);
+
+// Checks that the report is one the program may give at all: an I/O report
+// of the table, a mathematics function report, or a floating-point report,
+// each with its wording and status.
+void requireTabledReport(const RunReport& report);
+
+}  // namespace fuzz

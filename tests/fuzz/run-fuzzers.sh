@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets in build-fuzz/ with clang and runs each for the
+# given number of seconds (default 60) from its committed seed corpus,
+# printing how many inputs each executed. A finding stops that target, keeps
+# the input as build-fuzz/findings/<target>/crash-* and fails the script.
+#
+#   tests/fuzz/run-fuzzers.sh [SECONDS] [TARGET...]
+#   FUZZ_JOBS=N      run N targets at a time (default: one per two cores)
+#   FUZZ_WORKERS=N   parallel workers inside each target (default 1)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(free-form format edit run)
+
+compiler=$(command -v clang++-14 || command -v clang++)
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTOWERFLUX_BUILD_FUZZERS=ON -DTOWERFLUX_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)" >/dev/null
+
+jobs=${FUZZ_JOBS:-$(( ($(nproc) + 1) / 2 ))}
+workers=${FUZZ_WORKERS:-1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
+[ -z "$symbolizer" ] || export ASAN_SYMBOLIZER_PATH=$symbolizer
+
+runOne() {
+  local target=$1 program=build-fuzz/tests/fuzz/fuzz-$1
+  local work=build-fuzz/corpus/$1 findings=build-fuzz/findings/$1
+  local log=build-fuzz/fuzz-$1.log
+  if [ ! -x "$program" ]; then
+    echo "fuzz-$target: not built"
+    return 0
+  fi
+  mkdir -p "$work" "$findings"
+  local options=(-max_total_time="$seconds" -print_final_stats=1 -timeout=20
+                 -rss_limit_mb=2048 -artifact_prefix="$findings/")
+  [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
+  local status=0
+  if [ "$workers" -gt 1 ]; then
+    options+=(-fork="$workers" -ignore_crashes=0)
+  fi
+  "$program" "${options[@]}" "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+  local runs
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  [ -n "$runs" ] || runs=$(grep -oE 'Done [0-9]+ runs' "$log" | grep -oE '[0-9]+' | tail -1)
+  [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+  local found
+  found=$(find "$findings" -type f | wc -l)
+  echo "fuzz-$target: ${runs:-0} executions in ${seconds} s, $found finding(s), exit $status"
+  if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
+    tail -40 "$log"
+    return 1
+  fi
+}
+
+failed=0
+running=0
+pids=()
+names=()
+for target in "${targets[@]}"; do
+  runOne "$target" &
+  pids+=($!)
+  names+=("$target")
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait "${pids[0]}" || failed=1
+    pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
+    running=$((running - 1))
+  fi
+done
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+if [ "$failed" -ne 0 ]; then
+  echo "fuzzing: findings above"
+  exit 1
+fi
+echo "fuzzing: no findings"
