@@ -1,8 +1,8 @@
 // Exact decimal digits of a 32-bit real.
 #include "recio/decimal-digits.h"
 
+#include <array>
 #include <bit>
-#include <cstdint>
 
 namespace {
 
@@ -47,17 +47,32 @@ int decimalLength(Wide n) {
   return guess - (n < kPowersOfTen[guess]) + 1;
 }
 
-Leading leadingOfWide(Wide n) {
+// The leading digits of m·2^q, q >= 0: an integer below 2^128.
+Leading leadingOfPowerOfTwo(std::uint32_t m, int q) {
+  Wide n = static_cast<Wide>(m) << q;
   Leading lead;
   lead.length = decimalLength(n);
   int drop = lead.length - kKeptDigits;
   if (drop <= 0) {
     lead.digits = static_cast<std::uint64_t>(n);
-  } else if ((n >> 64) == 0) {
-    lead.digits = static_cast<std::uint64_t>(n) /
-                  static_cast<std::uint64_t>(kPowersOfTen[drop]);
   } else {
     lead.digits = static_cast<std::uint64_t>(n / kPowersOfTen[drop]);
+  }
+  return lead;
+}
+
+// The leading digits of m·5^p, p < 45. Dropping the last t digits divides by
+// 10^t = 2^t·5^t, and t < p always, so the cut-off integer is
+// m·5^(p-t) / 2^t, truncated: a product and a shift, with no division.
+Leading leadingOfPowerOfFive(std::uint32_t m, int p) {
+  Wide n = static_cast<Wide>(m) * kPowersOfFive[p];
+  Leading lead;
+  lead.length = decimalLength(n);
+  int drop = lead.length - kKeptDigits;
+  if (drop <= 0) {
+    lead.digits = static_cast<std::uint64_t>(n);
+  } else {
+    lead.digits = static_cast<std::uint64_t>((static_cast<Wide>(m) * kPowersOfFive[p - drop]) >> drop);
   }
   return lead;
 }
@@ -122,11 +137,7 @@ DecimalDigits decimalDigits(float x) {
     m |= 0x800000;
     q = static_cast<int>(biased) - 150;
   }
-  if (m == 0) {
-    result.digits[0] = '0';
-    result.count = 1;
-    return result;
-  }
+  if (m == 0) return result;
   int zeros = std::countr_zero(m);
   m >>= zeros;
   q += zeros;
@@ -136,9 +147,9 @@ DecimalDigits decimalDigits(float x) {
   Leading lead;
   int scale = 0;
   if (q >= 0) {
-    lead = leadingOfWide(static_cast<Wide>(m) << q);
+    lead = leadingOfPowerOfTwo(m, q);
   } else if (-q < kWideFivePowers) {
-    lead = leadingOfWide(static_cast<Wide>(m) * kPowersOfFive[-q]);
+    lead = leadingOfPowerOfFive(m, -q);
     scale = q;
   } else {
     lead = leadingOfLargeFivePower(m, -q);
@@ -160,10 +171,7 @@ DecimalDigits decimalDigits(float x) {
     kept /= 10;
     --count;
   }
+  result.digits = kept;
   result.count = count;
-  for (int i = count - 1; i >= 0; --i) {
-    result.digits[i] = static_cast<char>('0' + kept % 10);
-    kept /= 10;
-  }
   return result;
 }

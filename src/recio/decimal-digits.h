@@ -2,14 +2,15 @@
 // up to 16 significant digits, with the decimal exponent.
 #pragma once
 
-#include <array>
+#include <cstdint>
 
-// |x| = 0.D × 10^exponent, D = digits[0 .. count-1], the first digit not "0"
-// and trailing zeros dropped. Zero (of either sign) gives D = "0" and
-// exponent 0. Only finite values have digits.
+// |x| = 0.D × 10^exponent. D is held as the number its count digits make
+// (at most 16), the first not "0" and trailing zeros dropped. Zero (of
+// either sign) gives D = "0": digits 0, count 1, exponent 0. Only finite
+// values have digits.
 struct DecimalDigits {
-  std::array<char, 16> digits{};
-  int count{0};
+  std::uint64_t digits{0};
+  int count{1};
   int exponent{0};
 };
 

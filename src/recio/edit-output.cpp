@@ -1,6 +1,7 @@
 // Integer and fixed-point editing: layout of sign, blanks, point and digits.
 #include "recio/edit-output.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,16 @@
 #include "recio/decimal-digits.h"
 
 namespace {
+
+constexpr std::array<std::uint64_t, 17> kPowersOfTen = [] {
+  std::array<std::uint64_t, 17> powers{};
+  std::uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 std::size_t asterisks(int w, char* text) {
   if (w <= 0) return 0;
@@ -48,10 +59,13 @@ std::size_t editIntegerText(std::int32_t value, int w, char* text) {
 std::size_t editFixedText(float x, int w, int d, char* text) {
   if (!std::isfinite(x)) return notFinite(x, w, text);
   DecimalDigits D = decimalDigits(x);
-  bool negative = std::signbit(x) && D.digits[0] != '0';
+  bool negative = std::signbit(x) && D.digits != 0;
   int n = D.exponent;  // digits before the point
   int s = n + d;       // significant digits the field shows
-  int kept = 0;        // digits of D the field takes; later positions are "0"
+  // The digits of D that the field takes, as a number of keptCount digits;
+  // the positions after them show "0".
+  std::uint64_t kept = 0;
+  int keptCount = 0;
   if (s < 0) {
     negative = false;
     n = -d;
@@ -59,36 +73,42 @@ std::size_t editFixedText(float x, int w, int d, char* text) {
   } else {
     // A 32-bit real carries no more than 7 significant digits to a field.
     int k = s < 7 ? s : 7;
-    kept = k < D.count ? k : D.count;
-    if (D.count > k && D.digits[k] >= '5') {
-      int i = k - 1;
-      while (i >= 0 && D.digits[i] == '9') D.digits[i--] = '0';
-      if (i >= 0) {
-        ++D.digits[i];
-      } else {
-        D.digits[0] = '1';
-        for (int j = 1; j <= k; ++j) D.digits[j] = '0';
-        kept = k + 1;
-        ++n;
-        ++s;
+    if (D.count > k) {
+      std::uint64_t withNext = D.digits / kPowersOfTen[D.count - k - 1];
+      kept = withNext / 10;
+      keptCount = k;
+      if (withNext % 10 >= 5) {
+        ++kept;
+        // A carry out of the first digit leaves "1" and k zeros.
+        if (kept == kPowersOfTen[k]) {
+          keptCount = k + 1;
+          ++n;
+          ++s;
+        }
       }
+    } else {
+      kept = D.digits;
+      keptCount = D.count;
     }
-    bool anyDigit = false;
-    for (int i = 0; i < kept; ++i) anyDigit |= D.digits[i] != '0';
-    if (!anyDigit) negative = false;
+    if (kept == 0) negative = false;
   }
 
   int length = (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && s == 0 ? 1 : 0)) + 1 + d;
   if (length > w) return asterisks(w, text);
 
-  char* out = text;
-  if (negative) *out++ = '-';
-  int next = 0;  // the next digit of D to place
+  char digits[8];
+  for (int i = keptCount - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + kept % 10);
+    kept /= 10;
+  }
+  int next = 0;  // the next digit position of D
   auto digit = [&] {
-    char c = next < kept ? D.digits[next] : '0';
+    char c = next < keptCount ? digits[next] : '0';
     ++next;
     return c;
   };
+  char* out = text;
+  if (negative) *out++ = '-';
   if (n > 0) {
     for (int i = 0; i < n; ++i) *out++ = digit();
   } else if (n == 0 && s == 0) {

@@ -60,9 +60,11 @@ std::string referenceDigits(float x) {
   return digits + "e" + std::to_string(exponent);
 }
 
+// D as text, checked to have exactly count digits.
 std::string shown(const DecimalDigits& d) {
-  return std::string(d.digits.data(), static_cast<std::size_t>(d.count)) + "e" +
-         std::to_string(d.exponent);
+  std::string digits = std::to_string(d.digits);
+  if (static_cast<int>(digits.size()) != d.count) digits += "(count " + std::to_string(d.count) + ")";
+  return digits + "e" + std::to_string(d.exponent);
 }
 
 // Checks every bit pattern that next() yields, spread over the machine's
