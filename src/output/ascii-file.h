@@ -21,8 +21,6 @@ class AsciiOutputFile {
   // has not written is closed without a byte written.
   void close();
 
-  const OutputConnection& connection() const { return unit_; }
-
  private:
   OutputConnection unit_;
   bool connected_{false};

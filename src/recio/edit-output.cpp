@@ -60,8 +60,9 @@ std::size_t editFixedText(float x, int w, int d, char* text) {
   if (!std::isfinite(x)) return notFinite(x, w, text);
   DecimalDigits D = decimalDigits(x);
   bool negative = std::signbit(x) && D.digits != 0;
-  int n = D.exponent;  // digits before the point
-  int s = n + d;       // significant digits the field shows
+  // Wide enough for any width and decimals a format can give.
+  std::int64_t n = D.exponent;  // digits before the point
+  std::int64_t s = n + d;       // significant digits the field shows
   // The digits of D that the field takes, as a number of keptCount digits;
   // the positions after them show "0".
   std::uint64_t kept = 0;
@@ -72,7 +73,7 @@ std::size_t editFixedText(float x, int w, int d, char* text) {
     s = 0;
   } else {
     // A 32-bit real carries no more than 7 significant digits to a field.
-    int k = s < 7 ? s : 7;
+    int k = s < 7 ? static_cast<int>(s) : 7;
     if (D.count > k) {
       std::uint64_t withNext = D.digits / kPowersOfTen[D.count - k - 1];
       kept = withNext / 10;
@@ -93,7 +94,7 @@ std::size_t editFixedText(float x, int w, int d, char* text) {
     if (kept == 0) negative = false;
   }
 
-  int length = (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && s == 0 ? 1 : 0)) + 1 + d;
+  std::int64_t length = (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && s == 0 ? 1 : 0)) + 1 + d;
   if (length > w) return asterisks(w, text);
 
   char digits[8];
@@ -101,7 +102,7 @@ std::size_t editFixedText(float x, int w, int d, char* text) {
     digits[i] = static_cast<char>('0' + kept % 10);
     kept /= 10;
   }
-  int next = 0;  // the next digit position of D
+  std::int64_t next = 0;  // the next digit position of D
   auto digit = [&] {
     char c = next < keptCount ? digits[next] : '0';
     ++next;
@@ -110,12 +111,12 @@ std::size_t editFixedText(float x, int w, int d, char* text) {
   char* out = text;
   if (negative) *out++ = '-';
   if (n > 0) {
-    for (int i = 0; i < n; ++i) *out++ = digit();
+    for (std::int64_t i = 0; i < n; ++i) *out++ = digit();
   } else if (n == 0 && s == 0) {
     *out++ = '0';
   }
   *out++ = '.';
-  int after = 0;
+  std::int64_t after = 0;
   for (; after < -n; ++after) *out++ = '0';
   for (; after < d; ++after) *out++ = digit();
   return static_cast<std::size_t>(length);
