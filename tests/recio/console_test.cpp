@@ -21,10 +21,9 @@ struct ConsoleFixture {
   Console console;
 
   ConsoleFixture(bool shared, const std::string& typed) {
-    ::pwrite(in.handle(), typed.data(), typed.size(), 0);
-    connectConsoleInput(console.input);
-    console.input.handle = in.handle();
-    console.input.terminal = false;
+    ssize_t written = ::pwrite(in.handle(), typed.data(), typed.size(), 0);
+    (void)written;
+    connectConsoleHandle(console.input, in.handle());
     connectConsoleOutput(console.output);
     console.output.handle = out.handle();
     console.shared = shared;
