@@ -5,12 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "recio/report.h"
 #include "recio/text-file.h"
+
+// Counts the allocations of the whole test program, so that a test can
+// check that a stretch of work allocates nothing.
+namespace {
+std::size_t allocationCount = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocationCount;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -187,6 +204,39 @@ TEST(TowerReader, AKeptFormatReadsLikeAFreshOne) {
     SCOPED_TRACE(c.format);
     EXPECT_EQ(outcomes(c.format, kFile, true), c.expected);
     EXPECT_EQ(outcomes(c.format, kFile, false), c.expected);
+  }
+}
+
+TEST(TowerReader, ReadsRecordsWithoutAllocatingAfterTheFirst) {
+  // Each form a tower file takes: fixed columns, comma-ended fields, wide
+  // exponent fields, and a format that reverts onto a second record.
+  struct Case {
+    std::string_view format;
+    std::string_view record;
+  };
+  constexpr Case kCases[] = {
+      {"(2I3,7F8.2)", "182 14  293.15    3.42  291.87   12.34    5.07  290.55  295.20\r\n"},
+      {"(2I5,7F10.0)", "182,14,293.15,3.42,291.87,12.34,5.07,290.55,295.2\n"},
+      {"(2I5,7E16.8)",
+       "  182   14  2.93149994E+02  3.42000008E+00  2.91869995E+02  1.23400002E+01"
+       "  5.07000017E+00  2.90549988E+02  2.95200012E+02\n"},
+      {"(2I3/(7F8.2))", "182 14\n  293.15    3.42  291.87   12.34    5.07  290.55  295.20\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.format);
+    std::string file;
+    for (int i = 0; i < 200; ++i) file += c.record;
+    TextFile tower(file);
+    ControlData control = controlWith(c.format, {1, 2, 3, 4, 5, 6, 7});
+    TowerReader reader(tower.connect("TOWER.MET"), control);
+    HourRecord record;
+    ASSERT_TRUE(reader.readTowerRecord(record));
+    std::size_t before = allocationCount;
+    int reads = 1;
+    while (reader.readTowerRecord(record)) ++reads;
+    EXPECT_EQ(allocationCount, before);
+    EXPECT_EQ(reads, 200);
+    EXPECT_EQ(record.V[6], 295.2f);
   }
 }
 
