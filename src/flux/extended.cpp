@@ -32,11 +32,15 @@ Extended arcTangent(Extended x) {
   return atanl(x);
 }
 
+// The fourth root as two square roots: the square root is correctly rounded
+// on every host, where the exponential and logarithm of the power form are
+// not, and it is several times faster. Both forms agree on the stored 32-bit
+// results (a test compares them over a large sample).
 Extended powerQuarter(Extended base) {
   if (std::isnan(base)) raiseMathFailure("** ", 1);
   if (countsAsZero(base)) return 0.0L;
   if (base < 0) raiseMathFailure("** ", 1);
-  return exp2l(0.25L * log2l(base));
+  return sqrtl(sqrtl(base));
 }
 
 }  // namespace extended

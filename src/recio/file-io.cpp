@@ -45,7 +45,10 @@ OpenedOutput openOutputFile(const char* name) {
 }
 
 int writeFailureNumber(int err) {
-  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return 6422;
+  if (err == ENOSPC || err == EFBIG) return 6422;
+#ifdef EDQUOT  // not among the Windows errno values
+  if (err == EDQUOT) return 6422;
+#endif
   if (err == EBADF || err == EACCES || err == EPERM || err == EROFS || err == EINVAL)
     return 6421;
   return 6423;

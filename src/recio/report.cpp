@@ -92,7 +92,8 @@ std::string_view ioMessage(int number) {
 
 RunReport ioReport(int number, StatementKind kind, std::string_view name) {
   RunReport report;
-  report.code = "F" + std::to_string(number);
+  report.code = "F";
+  report.code += std::to_string(number);
   report.where = std::string(statementName(kind)) + "(" + std::string(name) + ")";
   report.message = std::string(ioMessage(number));
   report.exitStatus = 1;
@@ -108,7 +109,8 @@ void raiseMathFailure(std::string_view function, int kind) {
       "", ": DOMAIN error", ": SING error", ": OVERFLOW error", "",
       ": TLOSS error"};
   RunReport report;
-  report.code = "M620" + std::to_string(kind);
+  report.code = "M620";
+  report.code += static_cast<char>('0' + kind);
   report.where = "MATH";
   report.message = std::string(function) + std::string(kKindTexts[kind]);
   report.exitStatus = 1;

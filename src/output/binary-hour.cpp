@@ -1,0 +1,50 @@
+// Hourly results to and from their bytes in TOWER.BIN.
+#include "output/binary-hour.h"
+
+#include <bit>
+
+namespace {
+
+void putWord(std::uint8_t* at, std::uint32_t word) {
+  at[0] = static_cast<std::uint8_t>(word);
+  at[1] = static_cast<std::uint8_t>(word >> 8);
+  at[2] = static_cast<std::uint8_t>(word >> 16);
+  at[3] = static_cast<std::uint8_t>(word >> 24);
+}
+
+std::uint32_t getWord(const std::uint8_t* at) {
+  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
+         std::uint32_t{at[3]} << 24;
+}
+
+}  // namespace
+
+HourBytes encodeHourResult(const HourResult& result) {
+  HourBytes bytes;
+  std::uint8_t* at = bytes.data();
+  // The reals go through their bit patterns, never through a conversion,
+  // so a signalling NaN is not quietened on the way.
+  for (std::uint32_t word :
+       {std::bit_cast<std::uint32_t>(result.IDAY), std::bit_cast<std::uint32_t>(result.IHOUR),
+        std::bit_cast<std::uint32_t>(result.CARRY), std::bit_cast<std::uint32_t>(result.U2),
+        std::bit_cast<std::uint32_t>(result.THB12), std::bit_cast<std::uint32_t>(result.THB03),
+        std::bit_cast<std::uint32_t>(result.DTHDZ), std::bit_cast<std::uint32_t>(result.HO)}) {
+    putWord(at, word);
+    at += 4;
+  }
+  return bytes;
+}
+
+HourResult decodeHourResult(const HourBytes& bytes) {
+  const std::uint8_t* at = bytes.data();
+  HourResult result;
+  result.IDAY = std::bit_cast<std::int32_t>(getWord(at));
+  result.IHOUR = std::bit_cast<std::int32_t>(getWord(at + 4));
+  result.CARRY = std::bit_cast<float>(getWord(at + 8));
+  result.U2 = std::bit_cast<float>(getWord(at + 12));
+  result.THB12 = std::bit_cast<float>(getWord(at + 16));
+  result.THB03 = std::bit_cast<float>(getWord(at + 20));
+  result.DTHDZ = std::bit_cast<float>(getWord(at + 24));
+  result.HO = std::bit_cast<float>(getWord(at + 28));
+  return result;
+}

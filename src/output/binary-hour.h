@@ -1,0 +1,17 @@
+// The 32 data bytes of one hourly record in TOWER.BIN: IDAY, IHOUR and the
+// six reals of the hour's result, four little-endian bytes each.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "flux/records.h"
+
+inline constexpr std::size_t kHourDataBytes = 32;
+using HourBytes = std::array<std::uint8_t, kHourDataBytes>;
+
+// The reals keep their stored bits exactly: signs, infinities and every
+// not-a-number pattern pass through unchanged.
+HourBytes encodeHourResult(const HourResult& result);
+HourResult decodeHourResult(const HourBytes& bytes);

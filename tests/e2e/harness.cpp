@@ -1,0 +1,205 @@
+// The whole-run harness.
+#include "e2e/harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::vector<std::string> commandLine() {
+  std::vector<std::string> words;
+  if (const char* runner = std::getenv("TOWERFLUX_E2E_RUNNER")) {
+    std::istringstream in(runner);
+    for (std::string w; in >> w;) words.push_back(w);
+  }
+  const char* program = std::getenv("TOWERFLUX_E2E_PROGRAM");
+  words.push_back(program && *program ? program : TOWERFLUX_PROGRAM);
+  return words;
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+FileSet listFiles(const std::string& dir) {
+  FileSet files;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return files;
+  while (dirent* entry = readdir(d)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info;
+    std::string path = dir + "/" + name;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      files[name + "/"] = "";
+    } else {
+      files[name] = readWhole(path);
+    }
+  }
+  closedir(d);
+  return files;
+}
+
+void removeTree(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return;
+  if (S_ISDIR(info.st_mode)) {
+    chmod(path.c_str(), 0700);
+    if (DIR* d = opendir(path.c_str())) {
+      while (dirent* entry = readdir(d)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") removeTree(path + "/" + name);
+      }
+      closedir(d);
+    }
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+int statusOf(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+  return -1;
+}
+
+// Files that the run may not write mean nothing to the superuser, so such a
+// run goes on as an unprivileged user who owns the directory.
+constexpr uid_t kUnprivileged = 65534;
+
+bool dropsPrivileges(const RunSetup& setup) {
+  return !setup.readOnly.empty() && geteuid() == 0;
+}
+
+[[noreturn]] void execProgram(const std::string& dir, bool unprivileged) {
+  if (unprivileged && (setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)) _exit(124);
+  if (chdir(dir.c_str()) != 0) _exit(125);
+  std::vector<std::string> words = commandLine();
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(126);
+}
+
+// Reads everything from fd until the other side is gone.
+std::string drain(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // end of file, or EIO once a terminal's last user is gone
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+bool posixFacilities() { return std::getenv("TOWERFLUX_E2E_RUNNER") == nullptr; }
+
+RunOutcome runProgram(const RunSetup& setup) {
+  char pattern[] = "/tmp/towerflux-e2e-XXXXXX";
+  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+  const std::string root = pattern;
+  const std::string dir = root + "/run";
+  mkdir(dir.c_str(), 0755);
+  for (const auto& [name, bytes] : setup.files) {
+    if (!name.empty() && name.back() == '/') {
+      mkdir((dir + "/" + name).c_str(), 0755);
+    } else {
+      writeWhole(dir + "/" + name, bytes);
+    }
+  }
+  for (const auto& name : setup.readOnly) chmod((dir + "/" + name).c_str(), 0444);
+  const bool unprivileged = dropsPrivileges(setup);
+  if (unprivileged) {
+    chmod(root.c_str(), 0755);
+    if (chown(dir.c_str(), kUnprivileged, kUnprivileged) != 0)
+      throw std::runtime_error("cannot hand the directory over");
+    for (const auto& [name, bytes] : setup.files)
+      if (chown((dir + "/" + name).c_str(), kUnprivileged, kUnprivileged) != 0)
+        throw std::runtime_error("cannot hand " + name + " over");
+  }
+  const std::string inputPath = root + "/stdin";
+  const std::string outputPath = root + "/stdout";
+  const std::string errorPath = root + "/stderr";
+  writeWhole(inputPath, setup.input);
+
+  RunOutcome outcome;
+  int waitStatus = 0;
+  if (!setup.terminal) {
+    pid_t child = fork();
+    if (child == 0) {
+      int in = open(inputPath.c_str(), O_RDONLY);
+      int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      execProgram(dir, unprivileged);
+    }
+    waitpid(child, &waitStatus, 0);
+    outcome.output = readWhole(outputPath);
+  } else {
+    // A terminal that passes the typed line through unchanged: canonical
+    // input without echo, output without any translation.
+    struct termios mode;
+    std::memset(&mode, 0, sizeof mode);
+    mode.c_iflag = 0;
+    mode.c_oflag = 0;
+    mode.c_cflag = CS8 | CREAD;
+    mode.c_lflag = ICANON;
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VEOF] = 4;
+    cfsetispeed(&mode, B38400);
+    cfsetospeed(&mode, B38400);
+    int master = -1;
+    pid_t child = forkpty(&master, nullptr, &mode, nullptr);
+    if (child == 0) {
+      int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      execProgram(dir, unprivileged);
+    }
+    if (!setup.input.empty() &&
+        write(master, setup.input.data(), setup.input.size()) < 0) {
+      throw std::runtime_error("cannot type into the terminal");
+    }
+    outcome.output = drain(master);
+    waitpid(child, &waitStatus, 0);
+    close(master);
+  }
+  outcome.status = statusOf(waitStatus);
+  outcome.errors = readWhole(errorPath);
+  outcome.files = listFiles(dir);
+  removeTree(root);
+  return outcome;
+}
