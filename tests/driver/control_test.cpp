@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "recio/report.h"
-#include "recio/text-file.h"
+#include "recio/scratch-input.h"
 
 // Counts the allocations of the whole test program, so that a test can
 // check that a stretch of work allocates nothing.
@@ -42,9 +42,10 @@ std::string padded(std::string_view line) {
 }
 
 TEST(ReadControlData, TheExampleControlFile) {
-  TextFile file("0.01  2.0  10.0  20.0\n1 2 3 4 5 6 7\n(2I3,7F8.2)\n");
+  ScratchInput file("0.01  2.0  10.0  20.0\n1 2 3 4 5 6 7\n(2I3,7F8.2)\n",
+                    ScratchInput::As::TextFile, "KVBMET.INP");
   ControlData control;
-  readControlData(file.connect("KVBMET.INP"), control);
+  readControlData(file.unit, control);
   EXPECT_EQ(control.Z0, 0.01f);
   EXPECT_EQ(control.Z1, 2.0f);
   EXPECT_EQ(control.Z2, 10.0f);
@@ -57,9 +58,10 @@ TEST(ReadControlData, EachReadStartsOnANewLine) {
   // Heights over two lines, a fifth value ignored, the slots over two lines,
   // and a format line longer than 80 characters cut after column 80.
   std::string longLine = "(2I3,7F8.2)" + std::string(69, ' ') + "cut here";
-  TextFile file("0.01 2.0\n10.0 20.0 99.0\n3 4 1 7\n2 6 5 8\n" + longLine + "\nnever read\n");
+  ScratchInput file("0.01 2.0\n10.0 20.0 99.0\n3 4 1 7\n2 6 5 8\n" + longLine + "\nnever read\n",
+                    ScratchInput::As::TextFile, "KVBMET.INP");
   ControlData control;
-  readControlData(file.connect("KVBMET.INP"), control);
+  readControlData(file.unit, control);
   EXPECT_EQ(control.Z2, 10.0f);
   EXPECT_EQ(control.Z3, 20.0f);
   EXPECT_EQ(control.ICOL, (std::array<std::int32_t, 7>{3, 4, 1, 7, 2, 6, 5}));
@@ -81,10 +83,10 @@ TEST(ReadControlData, FailuresNameTheControlFile) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);
-    TextFile file(c.file);
+    ScratchInput file(c.file, ScratchInput::As::TextFile, "KVBMET.INP");
     ControlData control;
     try {
-      readControlData(file.connect("KVBMET.INP"), control);
+      readControlData(file.unit, control);
       ADD_FAILURE() << "no report";
     } catch (const RunReport& report) {
       EXPECT_EQ(report.code, c.code);
@@ -126,9 +128,9 @@ constexpr std::string_view kTower =
     "182 15  294.15    4.42  292.87   13.34    6.07  291.55  296.20";
 
 TEST(TowerReader, ReadsEveryRecordThenReportsTheEnd) {
-  TextFile tower(kTower);
+  ScratchInput tower(kTower, ScratchInput::As::TextFile, "TOWER.MET");
   ControlData control = controlWith("(2I3,7F8.2)", {3, 4, 1, 7, 2, 6, 5});
-  TowerReader reader(tower.connect("TOWER.MET"), control);
+  TowerReader reader(tower.unit, control);
   EXPECT_EQ(reader.MAXC(), 7);
   HourRecord record;
   ASSERT_TRUE(reader.readTowerRecord(record));
@@ -144,9 +146,9 @@ TEST(TowerReader, ReadsEveryRecordThenReportsTheEnd) {
 }
 
 TEST(TowerReader, PositionsBeyondMAXCKeepTheirValues) {
-  TextFile tower(kTower);
+  ScratchInput tower(kTower, ScratchInput::As::TextFile, "TOWER.MET");
   ControlData control = controlWith("(2I3,7F8.2)", {1, 2, 3, 4, 5, 5, 1});
-  TowerReader reader(tower.connect("TOWER.MET"), control);
+  TowerReader reader(tower.unit, control);
   EXPECT_EQ(reader.MAXC(), 5);
   HourRecord record;
   record.V[5] = 1.0f;
@@ -164,8 +166,8 @@ TEST(TowerReader, PositionsBeyondMAXCKeepTheirValues) {
 // format afresh for every record: each record must end the same way.
 std::string outcomes(std::string_view format, std::string_view file, bool keepFormat) {
   ControlData control = controlWith(format, {1, 2, 1, 1, 1, 1, 2});
-  TextFile tower(file);
-  InputConnection& unit = tower.connect("TOWER.MET");
+  ScratchInput tower(file, ScratchInput::As::TextFile, "TOWER.MET");
+  InputConnection& unit = tower.unit;
   std::string result;
   TowerReader kept(unit, control);
   HourRecord record;
@@ -226,9 +228,9 @@ TEST(TowerReader, ReadsRecordsWithoutAllocatingAfterTheFirst) {
     SCOPED_TRACE(c.format);
     std::string file;
     for (int i = 0; i < 200; ++i) file += c.record;
-    TextFile tower(file);
+    ScratchInput tower(file, ScratchInput::As::TextFile, "TOWER.MET");
     ControlData control = controlWith(c.format, {1, 2, 3, 4, 5, 6, 7});
-    TowerReader reader(tower.connect("TOWER.MET"), control);
+    TowerReader reader(tower.unit, control);
     HourRecord record;
     ASSERT_TRUE(reader.readTowerRecord(record));
     std::size_t before = allocationCount;

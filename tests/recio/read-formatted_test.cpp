@@ -13,7 +13,7 @@
 
 #include "recio/format.h"
 #include "recio/report.h"
-#include "recio/text-file.h"
+#include "recio/scratch-input.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ void readTower(InputConnection& unit, const PreparedFormat& format, int MAXC, To
 // Reads records until the end of the file or a report, at most `reads`.
 std::vector<TowerRead> readTowerFile(std::string_view format, std::string_view file, int MAXC,
                                      int reads = 1) {
-  TextFile data(file);
-  InputConnection& unit = data.connect("TOWER.MET");
+  ScratchInput data(file, ScratchInput::As::TextFile, "TOWER.MET");
+  InputConnection& unit = data.unit;
   PreparedFormat prepared = prepareFormat(format);
   std::vector<TowerRead> results;
   for (int i = 0; i < reads; ++i) {
@@ -94,10 +94,13 @@ const ValueCase kValues[] = {
     {"(2I3,F8.2)", "\t18 14\t 1.5\t\t\n", 1, 18, 14, {1.5f, U, U, U, U, U, U}},
     // Implied decimals apply without a point; the scale factor only without
     // an exponent, and it holds for the fields after it.
-    {"(2I1,F6.3,F6.3,F6.0)", "12  1234 1.234  1234\n", 3, 1, 2, {1.234f, 1.234f, 1234.0f, U, U, U, U}},
-    {"(2I1,-2PF6.2,F8.2,F6.2)", "12  1234  1.5E2  1.5\n", 3, 1, 2, {1234.0f, 150.0f, 150.0f, U, U, U, U}},
+    {"(2I1,F6.3,F6.3,F6.0)", "12  1234 1.234  1234\n", 3, 1, 2,
+     {1.234f, 1.234f, 1234.0f, U, U, U, U}},
+    {"(2I1,-2PF6.2,F8.2,F6.2)", "12  1234  1.5E2  1.5\n", 3, 1, 2,
+     {1234.0f, 150.0f, 150.0f, U, U, U, U}},
     // Implied decimals apply with an exponent too.
-    {"(2I1,2P,E6.1,D6.1,G6.1)", "12    15   1.5 15E+1\n", 3, 1, 2, {0.015f, 0.015f, 15.0f, U, U, U, U}},
+    {"(2I1,2P,E6.1,D6.1,G6.1)", "12    15   1.5 15E+1\n", 3, 1, 2,
+     {0.015f, 0.015f, 15.0f, U, U, U, U}},
     // Commas end fields early and are consumed.
     {"(2I5,7F10.0)", "182,14,293.15,3.42,291.87,12.34,5.07,290.55,295.2\n", 7, 182, 14,
      {293.15f, 3.42f, 291.87f, 12.34f, 5.07f, 290.55f, 295.2f}},
@@ -191,8 +194,8 @@ const SequenceCase kSequences[] = {
 TEST(ReadFormatted, RecordSequencesAndTheEndOfTheFile) {
   for (const auto& c : kSequences) {
     SCOPED_TRACE(std::string(c.format) + " | " + std::string(c.file));
-    TextFile data(c.file);
-    InputConnection& unit = data.connect("TOWER.MET");
+    ScratchInput data(c.file, ScratchInput::As::TextFile, "TOWER.MET");
+    InputConnection& unit = data.unit;
     PreparedFormat format = prepareFormat(c.format);
     std::string statuses;
     TowerRead last;
@@ -278,8 +281,8 @@ TEST(ReadFormatted, RevertingToAnIntegerFieldForARealItem) {
 }
 
 TEST(ReadFormatted, EndOfFileWithoutTheEndBranchEndsTheRun) {
-  TextFile data("");
-  InputConnection& unit = data.connect("KVBMET.INP");
+  ScratchInput data("", ScratchInput::As::TextFile, "KVBMET.INP");
+  InputConnection& unit = data.unit;
   std::array<char, 80> line{};
   const FormattedItem items[] = {std::span<char>(line)};
   try {
@@ -318,8 +321,8 @@ const BytesCase kCharacterItems[] = {
 TEST(ReadFormatted, CharacterItems) {
   for (const auto& c : kCharacterItems) {
     SCOPED_TRACE(std::string(c.format) + " | " + std::string(c.record));
-    TextFile data(c.record);
-    InputConnection& unit = data.connect("TOWER.MET");
+    ScratchInput data(c.record, ScratchInput::As::TextFile, "TOWER.MET");
+    InputConnection& unit = data.unit;
     std::string item(c.characters.size(), '?');
     const FormattedItem items[] = {std::span<char>(item)};
     EXPECT_EQ(readFormatted(unit, prepareFormat(c.format), items, true), 0);
@@ -350,8 +353,9 @@ constexpr NumberBytesCase kNumericItems[] = {
 TEST(ReadFormatted, NumericItemsThroughAAndZ) {
   for (const auto& c : kNumericItems) {
     SCOPED_TRACE(std::string(c.format) + " | " + std::string(c.record));
-    TextFile data(std::string(c.record) + std::string(c.record));
-    InputConnection& unit = data.connect("TOWER.MET");
+    ScratchInput data(std::string(c.record) + std::string(c.record), ScratchInput::As::TextFile,
+                      "TOWER.MET");
+    InputConnection& unit = data.unit;
     PreparedFormat format = prepareFormat(c.format);
     std::int32_t integer = 0;
     float real = 0;
@@ -381,8 +385,8 @@ TEST(ReadFormatted, ItemKindErrors) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.format);
-    TextFile data(c.record);
-    InputConnection& unit = data.connect("TOWER.MET");
+    ScratchInput data(c.record, ScratchInput::As::TextFile, "TOWER.MET");
+    InputConnection& unit = data.unit;
     std::string item(3, '?');
     const FormattedItem items[] = {std::span<char>(item)};
     std::string code;
@@ -408,8 +412,8 @@ TEST(ReadFormatted, FixedFormatA80) {
       {"\n", std::string(80, ' ')},
   };
   for (const auto& c : kCases) {
-    TextFile data(c.line + "next\n");
-    InputConnection& unit = data.connect("KVBMET.INP");
+    ScratchInput data(c.line + "next\n", ScratchInput::As::TextFile, "KVBMET.INP");
+    InputConnection& unit = data.unit;
     std::array<char, 80> line{};
     const FormattedItem items[] = {std::span<char>(line)};
     EXPECT_EQ(readFormatted(unit, fixedFormatA80(), items, false), 0);
