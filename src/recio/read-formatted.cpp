@@ -102,16 +102,17 @@ class FormattedRead final : public FormatSink {
       c = nextByte(unit_);
     }
     loaded_ = true;
-    ended_ = false;
-    position_ = 0;
-    movePending_ = false;
     return true;
   }
 
-  // The rest of the current record is skipped; the next starts at column 1.
+  // The rest of the current record is skipped and a pending move dropped;
+  // the next record starts at column 1.
   bool skipRecord() {
     if (!needRecord()) return false;
     loaded_ = false;
+    ended_ = false;
+    position_ = 0;
+    movePending_ = false;
     return true;
   }
 
