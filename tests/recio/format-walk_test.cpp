@@ -7,35 +7,14 @@
 #include <string_view>
 
 #include "recio/format.h"
+#include "recio/describe-element.h"
 
 namespace {
 
 std::string number(std::int32_t n) { return std::to_string(n); }
 
-std::string describe(const Element& e) {
-  static constexpr std::string_view kLetters = "IFEDGLAZ";
-  switch (e.edit) {
-    case Edit::X: return number(e.width) + "X";
-    case Edit::T: return "T" + number(e.width);
-    case Edit::TL: return "TL" + number(e.width);
-    case Edit::TR: return "TR" + number(e.width);
-    case Edit::Scale: return number(e.width) + "P";
-    case Edit::BN: return "BN";
-    case Edit::BZ: return "BZ";
-    case Edit::SS: return "SS";
-    case Edit::SP: return "SP";
-    case Edit::Dollar: return "$";
-    case Edit::Backslash: return "\\";
-    default: break;
-  }
-  std::string s(1, kLetters[static_cast<std::size_t>(e.edit)]);
-  if (e.widthGiven) s += number(e.width);
-  if (e.edit == Edit::I && e.digitsGiven) s += "." + number(e.digits);
-  if (e.edit == Edit::F || e.edit == Edit::E || e.edit == Edit::D || e.edit == Edit::G)
-    s += "." + number(e.digits);
-  if (e.exponentGiven) s += "E" + number(e.exponent);
-  return s;
-}
+const PreparedFormat kNoLiterals;
+std::string describe(const Element& e) { return describeElement(kNoLiterals, e); }
 
 class RecordingSink : public FormatSink {
  public:
