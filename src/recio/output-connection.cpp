@@ -99,8 +99,8 @@ void appendText(OutputConnection& unit, std::string_view text) {
 }
 
 void endRecord(OutputConnection& unit) {
-  // Blanks still owed at the end of a record trail nothing and are dropped.
-  unit.recordLength = static_cast<std::uint16_t>(unit.recordLength - unit.pendingBlanks);
+  // Blanks still owed at the end of a record precede nothing and are
+  // dropped.
   unit.pendingBlanks = 0;
   if (unit.kind == OutputKind::TextFile) {
     appendText(unit, "\r\n");
