@@ -10,8 +10,8 @@
 #include "recio/format.h"
 
 struct GroupPass {
-  std::size_t open{0};          // the group's "(" element
-  std::int32_t passesLeft{0};   // passes still to come after the current one
+  std::size_t open;          // the group's "(" element
+  std::int32_t passesLeft;   // passes still to come after the current one
 };
 
 // The walk state stays outside the prepared format: the same format serves
@@ -20,8 +20,8 @@ struct WalkState {
   std::size_t position{0};          // the next element
   const Element* field{nullptr};    // the current data field
   std::int32_t repeatLeft{0};       // items the current field still serves
-  std::array<GroupPass, 16> groups{};
-  int depth{0};                     // open groups
+  std::array<GroupPass, 16> groups;  // the first depth of them are open
+  int depth{0};
   std::int32_t scaleFactor{0};      // kP
   bool zeroBlanks{false};           // BZ; BN (blanks ignored) otherwise
   bool plusSign{false};             // SP; SS otherwise

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "recio/format-walk.h"
 #include "recio/number-text.h"
@@ -88,19 +90,26 @@ class FormattedRead final : public FormatSink {
 
   // Reads the current record from the unit when something first needs it.
   // The whole record is taken at once, so that moves to the left find its
-  // characters again.
+  // characters again. The bytes the connection holds as data are taken a
+  // run at a time, up to the LF.
   bool needRecord() {
     if (loaded_) return true;
     std::string& record = buffers_.record;
     record.clear();
     int c = nextByte(unit_);
     if (c == kEndOfFile) return endOfFile();
-    bool data = true;  // a CR ends the data; the rest up to the LF is dropped
     while (c != '\n' && c != kEndOfFile) {
-      if (c == '\r') data = false;
-      if (data) record.push_back(static_cast<char>(c));
+      record.push_back(static_cast<char>(c));
+      const char* held = unit_.buffer.data() + unit_.position;
+      std::size_t count = unit_.end - unit_.position;
+      if (const void* lf = std::memchr(held, '\n', count))
+        count = static_cast<std::size_t>(static_cast<const char*>(lf) - held);
+      record.append(held, count);
+      unit_.position += count;
       c = nextByte(unit_);
     }
+    // A CR ends the data; the rest up to the LF belongs to no field.
+    if (std::size_t cr = record.find('\r'); cr != std::string::npos) record.resize(cr);
     loaded_ = true;
     return true;
   }
@@ -139,28 +148,50 @@ class FormattedRead final : public FormatSink {
     return static_cast<unsigned char>(buffers_.record[static_cast<std::size_t>(position_++)]);
   }
 
-  // Up to width characters of a numeric field into buffers_.field: ended
-  // early by the record's end or by a comma (consumed); blanks removed, or
-  // as zeros in blank mode BZ except right after an exponent letter. Leading
-  // blanks never count. In a Z field every blank is a 0.
-  void takeNumeric(std::int64_t width, bool hexField) {
+  // Up to width characters of a numeric field, ended early by the record's
+  // end or by a comma (consumed), with blanks removed, or read as zeros in
+  // blank mode BZ except right after an exponent letter. Leading blanks
+  // never count. In a Z field every blank is a 0.
+  std::string_view takeNumeric(std::int64_t width, bool hexField) {
+    if (ended_) return {};
+    const char* from = buffers_.record.data() + position_;
+    std::int64_t left = recordLength() - position_;
+    std::size_t limit = static_cast<std::size_t>(std::min(width, left));
+    std::size_t count = 0;
+    std::size_t leading = 0;  // blanks before the first other character
+    bool blanks = false;      // blanks after it
+    for (; count < limit && from[count] != ','; ++count) {
+      bool blank = isBlank(from[count]);
+      if (blank && leading == count) ++leading;
+      else blanks = blanks || blank;
+    }
+    if (count < limit) {
+      position_ += static_cast<std::int64_t>(count) + 1;  // the comma is consumed
+    } else {
+      position_ += static_cast<std::int64_t>(count);
+      if (width > left) ended_ = true;  // the field ran into the record's end
+    }
+    std::string_view characters(from, count);
+    if (!hexField) {
+      characters.remove_prefix(leading);
+      if (!blanks) return characters;  // the usual field: nothing to remove
+    }
     std::string& text = buffers_.field;
     text.clear();
     int last = 0;
-    for (std::int64_t i = 0; i < width; ++i) {
-      int c = takeChar();
-      if (c < 0 || c == ',') break;
+    for (char c : characters) {
       if (isBlank(c)) {
         if (hexField) {
           text.push_back('0');
           continue;
         }
-        if (text.empty() || !walk_.zeroBlanks || isExponentLetter(last)) continue;
+        if (!walk_.zeroBlanks || isExponentLetter(last)) continue;
         c = '0';
       }
       last = c;
-      text.push_back(static_cast<char>(c));
+      text.push_back(c);
     }
+    return text;
   }
 
   // An A field into bytes: with w at least the length, the first w - length
@@ -181,10 +212,9 @@ class FormattedRead final : public FormatSink {
   // A Z field into bytes, most significant digit pair first.
   void takeHex(const Element& field, std::span<unsigned char> bytes) {
     std::size_t digits = 2 * bytes.size();
-    takeNumeric(field.widthGiven && field.width > 0 ? field.width
-                                                    : static_cast<std::int64_t>(digits),
-                true);
-    std::string_view text = buffers_.field;
+    std::string_view text = takeNumeric(
+        field.widthGiven && field.width > 0 ? field.width : static_cast<std::int64_t>(digits),
+        true);
     if (text.size() > digits) text.remove_prefix(text.size() - digits);
     std::size_t missing = digits - text.size();  // leading "0" digits
     for (std::size_t i = 0; i < digits; ++i) {
@@ -221,8 +251,8 @@ class FormattedRead final : public FormatSink {
         takeBytes(field, **integer);
         return true;
       }
-      takeNumeric(field.width, false);
-      if (int error = parseInteger(buffers_.field, **integer)) fail(error);
+      std::string_view text = takeNumeric(field.width, false);
+      if (int error = parseInteger(text, **integer)) fail(error);
       return true;
     }
     if (auto* real = std::get_if<float*>(&item)) {
@@ -231,11 +261,11 @@ class FormattedRead final : public FormatSink {
         takeBytes(field, **real);
         return true;
       }
-      takeNumeric(field.width, false);
+      std::string_view text = takeNumeric(field.width, false);
       bool realField = field.edit == Edit::F || field.edit == Edit::E ||
                        field.edit == Edit::D || field.edit == Edit::G;
       if (!realField) fail(6206);  // after the field's characters are taken
-      if (int error = parseReal(buffers_.field, field.digits, walk_.scaleFactor, **real))
+      if (int error = parseReal(text, field.digits, walk_.scaleFactor, **real))
         fail(error);
       return true;
     }

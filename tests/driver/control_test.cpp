@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "flux/hour.h"
 #include "recio/report.h"
 #include "recio/scratch-input.h"
 
@@ -143,6 +144,24 @@ TEST(TowerReader, ReadsEveryRecordThenReportsTheEnd) {
   EXPECT_EQ(record.V[6], 296.2f);
   EXPECT_FALSE(reader.readTowerRecord(record));
   EXPECT_FALSE(reader.readTowerRecord(record));
+}
+
+TEST(TowerReader, SlotsPickTheirQuantitiesFromTheRecordPositions) {
+  // CARRY is slot 4 and U2 slot 5: with slots 3 4 1 7 2 6 5 they come from
+  // the seventh and the second value of the record.
+  ScratchInput tower(kTower, ScratchInput::As::TextFile, "TOWER.MET");
+  ControlData control = controlWith("(2I3,7F8.2)", {3, 4, 1, 7, 2, 6, 5});
+  control.Z0 = 0.01f;
+  control.Z1 = 2.0f;
+  control.Z2 = 10.0f;
+  control.Z3 = 20.0f;
+  TowerReader reader(tower.unit, control);
+  HourRecord record;
+  ASSERT_TRUE(reader.readTowerRecord(record));
+  HourResult result = computeHour(makeRunConstants(), control, record);
+  EXPECT_EQ(result.IDAY, 182);
+  EXPECT_EQ(result.CARRY, 295.2f);
+  EXPECT_EQ(result.U2, 3.42f);
 }
 
 TEST(TowerReader, PositionsBeyondMAXCKeepTheirValues) {

@@ -431,6 +431,12 @@ TEST(ReadFormatted, WideFieldsWithManySignificantCharacters) {
   std::vector<TowerRead> reads = readTowerFile("(I3,I302)", record, 0);
   EXPECT_EQ(reads[0].code, "");
   EXPECT_EQ(reads[0].IHOUR, 42);
+  // Widths and positions beyond 16 bits work as written.
+  std::string wide = std::string(39999, ' ') + "7" + std::string(9999, ' ') + "8\n";
+  reads = readTowerFile("(I40000,T50000,I1)", wide, 0);
+  EXPECT_EQ(reads[0].code, "");
+  EXPECT_EQ(reads[0].IDAY, 7);
+  EXPECT_EQ(reads[0].IHOUR, 8);
   // A real text of more than 100 characters is an invalid real.
   reads = readTowerFile("(2I1,F302.0)", "12" + zeros + "42\n", 1);
   EXPECT_EQ(reads[0].code, "F6103");
