@@ -1,0 +1,262 @@
+// Fuzz target: format preparation, and the walk over arbitrary pairs of a
+// format line and tower records.
+//
+// Input: byte 0 gives MAXC (0 to 7), bytes 1 and 2 a filler length; the
+// rest is a file whose first record is the format line, read through A80,
+// and whose further records are tower records read through that line.
+//
+// Invariants:
+// - preparing never fails: its elements end with End or Fault, a Fault
+//   carries a format error number, literals lie inside the literal text,
+//   groups nest at most 16 deep and close before End, and the reversion
+//   point and canRevert agree with the elements;
+// - without literals, the case of the letters and the blanks and tabs of
+//   the text do not change the prepared format, and neither does anything
+//   after its final ")";
+// - FMTLINE holds the first 80 characters of the first record, up to its CR
+//   or LF, then blanks;
+// - each tower read returns 0 or -1, or raises one report of the format
+//   read, for READ(TOWER.MET), worded as tabled; a format error is the one
+//   its prepared format holds; after a read that returns 0 the unit stands
+//   at the start of a record;
+// - the outcome of every read (status, values, report, the bytes left) is
+//   the same wherever the data falls in the 1024-byte blocks, and the same
+//   whether one prepared format and one set of buffers serve every read or
+//   each read prepares its own.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz-support.h"
+#include "recio/format.h"
+#include "recio/input-connection.h"
+#include "recio/read-formatted.h"
+#include "recio/report.h"
+
+namespace {
+
+constexpr std::initializer_list<int> kReadNumbers = {
+    6980, 6981, 6982, 6983, 6984, 6985, 6986, 6987, 6988, 6989, 6990, 6991,
+    6509, 6207, 6206, 6510, 6100, 6101, 6302, 6303, 6102, 6103, 6104, 6500, 6408, 6700};
+constexpr int kReads = 4;
+
+void checkPrepared(const PreparedFormat& f, std::string_view text) {
+  const std::string shown = "format <" + std::string(text) + ">";
+  fuzz::require(!f.elements.empty(), "a prepared format has elements", shown);
+  const Element& last = f.elements.back();
+  fuzz::require(last.edit == Edit::End || last.edit == Edit::Fault,
+                "a prepared format ends with End or Fault", shown);
+  int depth = 0;
+  for (std::size_t i = 0; i < f.elements.size(); ++i) {
+    const Element& e = f.elements[i];
+    const bool isLast = i + 1 == f.elements.size();
+    fuzz::require((e.edit == Edit::End || e.edit == Edit::Fault) == isLast,
+                  "End or Fault only at the end", shown);
+    if (e.edit == Edit::Fault)
+      fuzz::require(e.faultCode >= 6980 && e.faultCode <= 6991, "fault number", shown);
+    if (e.edit == Edit::Literal)
+      fuzz::require(std::size_t{e.textStart} + e.textLength <= f.text.size(),
+                    "literal inside the literal text", shown);
+    if (isDataField(e.edit) || e.edit == Edit::Open)
+      fuzz::require(e.repeat >= 1, "repeat count of at least 1", shown);
+    if (e.edit == Edit::Open) fuzz::require(++depth <= 16, "at most 16 nested groups", shown);
+    if (e.edit == Edit::Close) fuzz::require(--depth >= 0, "a group closes once", shown);
+  }
+  if (last.edit == Edit::End) fuzz::require(depth == 0, "every group closed before End", shown);
+  fuzz::require(f.reversion < f.elements.size(), "reversion point inside the format", shown);
+  if (last.edit == Edit::End) {
+    bool field = false;
+    for (std::size_t i = f.reversion; i < f.elements.size(); ++i)
+      field = field || isDataField(f.elements[i].edit);
+    fuzz::require(field == f.canRevert, "canRevert says whether a field follows reversion",
+                  shown);
+  }
+}
+
+bool samePrepared(const PreparedFormat& a, const PreparedFormat& b) {
+  if (a.elements.size() != b.elements.size() || a.text != b.text ||
+      a.reversion != b.reversion || a.canRevert != b.canRevert)
+    return false;
+  for (std::size_t i = 0; i < a.elements.size(); ++i) {
+    const Element& x = a.elements[i];
+    const Element& y = b.elements[i];
+    if (x.edit != y.edit || x.repeat != y.repeat || x.width != y.width || x.digits != y.digits ||
+        x.exponent != y.exponent || x.widthGiven != y.widthGiven ||
+        x.digitsGiven != y.digitsGiven || x.exponentGiven != y.exponentGiven ||
+        x.textStart != y.textStart || x.textLength != y.textLength || x.faultCode != y.faultCode)
+      return false;
+  }
+  return true;
+}
+
+void checkNotation(std::string_view text, const PreparedFormat& prepared) {
+  if (text.find_first_of("'Hh") != std::string_view::npos) return;
+  std::string upper(text), lower(text), packed;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : text)
+    if (c != ' ' && c != '\t') packed += c;
+  const std::string shown = "format <" + std::string(text) + ">";
+  fuzz::require(samePrepared(prepared, prepareFormat(upper)), "letters in either case", shown);
+  fuzz::require(samePrepared(prepared, prepareFormat(lower)), "letters in either case", shown);
+  fuzz::require(samePrepared(prepared, prepareFormat(packed)), "blanks and tabs ignored", shown);
+  if (prepared.elements.back().edit == Edit::End) {
+    std::string longer(text);
+    longer += ")(Q'\"";
+    fuzz::require(samePrepared(prepared, prepareFormat(longer)),
+                  "nothing after the final parenthesis counts", shown);
+  }
+}
+
+struct ReadOutcome {
+  int status{0};
+  std::string code;
+  std::array<std::uint32_t, 9> bits{};
+};
+
+struct RunOutcome {
+  std::string line;
+  std::vector<ReadOutcome> reads;
+  std::string rest;
+};
+
+std::uint32_t bitsOf(float f) {
+  std::uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// The file as its records deliver it: a closing run of Ctrl-Z and NUL
+// bytes is no data, and a last line without LF gets one.
+std::string delivered(std::string_view file) {
+  std::size_t end = file.size();
+  while (end > 0 && (file[end - 1] == '\x1a' || file[end - 1] == '\0')) --end;
+  std::string bytes(file.substr(0, end));
+  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
+  return bytes;
+}
+
+RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::string& data) {
+  RunOutcome outcome;
+  std::array<char, 80> FMTLINE;
+  FMTLINE.fill('?');
+  const FormattedItem lineItem = std::span<char>(FMTLINE);
+  try {
+    readFormatted(unit, fixedFormatA80(), std::span<const FormattedItem>(&lineItem, 1), false);
+  } catch (const RunReport& report) {
+    fuzz::requireIoReport(report, {6501, 6500}, "READ(TOWER.MET)");
+    outcome.line = report.code;
+    return outcome;
+  }
+  outcome.line.assign(FMTLINE.data(), FMTLINE.size());
+  const std::string_view text(FMTLINE.data(), FMTLINE.size());
+  const PreparedFormat once = prepareFormat(text);
+  if (!shared) {
+    checkPrepared(once, text);
+    checkNotation(text, once);
+  }
+  FormattedReadBuffers buffers;
+  const std::string bytes = delivered(data);
+  for (int r = 0; r < kReads; ++r) {
+    std::int32_t IDAY = -77, IHOUR = -77;
+    std::array<float, 7> V;
+    V.fill(-77.0f);
+    std::vector<FormattedItem> items{&IDAY, &IHOUR};
+    for (int i = 0; i < MAXC; ++i) items.emplace_back(&V[static_cast<std::size_t>(i)]);
+    ReadOutcome read;
+    try {
+      if (shared) {
+        read.status = readFormatted(unit, once, items, true, buffers);
+      } else {
+        read.status = readFormatted(unit, prepareFormat(text), items, true);
+      }
+      fuzz::require(read.status == 0 || read.status == -1, "read status 0 or -1");
+    } catch (const RunReport& report) {
+      const int number = fuzz::requireIoReport(report, kReadNumbers, "READ(TOWER.MET)");
+      if (number >= 6980 && number <= 6991) {
+        fuzz::require(once.elements.back().edit == Edit::Fault &&
+                          once.elements.back().faultCode == number,
+                      "a format error is the one the prepared format holds", report.code);
+      }
+      read.code = report.code;
+    }
+    read.bits[0] = static_cast<std::uint32_t>(IDAY);
+    read.bits[1] = static_cast<std::uint32_t>(IHOUR);
+    for (std::size_t i = 0; i < 7; ++i) read.bits[i + 2] = bitsOf(V[i]);
+    outcome.reads.push_back(read);
+    if (!read.code.empty() || read.status != 0) break;
+  }
+  try {
+    for (int c; (c = nextByte(unit)) != kEndOfFile;) outcome.rest += static_cast<char>(c);
+  } catch (const RunReport& report) {
+    fuzz::requireIoReport(report, {6501, 6500}, "READ(TOWER.MET)");
+    outcome.rest += "<" + report.code + ">";
+  }
+  const ReadOutcome& last = outcome.reads.back();
+  if (last.code.empty() && last.status == 0) {
+    const std::size_t used = bytes.size() - outcome.rest.size();
+    fuzz::require(outcome.rest.size() <= bytes.size() && bytes.substr(used) == outcome.rest,
+                  "the bytes left are the end of the file");
+    fuzz::require(used == 0 || bytes[used - 1] == '\n', "a read ends on a record boundary");
+  }
+  return outcome;
+}
+
+std::string expectedLine(std::string_view bytes) {
+  std::string line(80, ' ');
+  for (std::size_t i = 0; i < 80 && i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') break;
+    line[i] = bytes[i];
+  }
+  return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const int MAXC = data[0] % 8;
+  const std::size_t filler = static_cast<std::size_t>(data[1] | (data[2] << 8)) % 2100;
+  const std::string file(reinterpret_cast<const char*>(data + 3), size - 3);
+
+  const std::string path = fuzz::writeScratchFile("TOWER.MET", file);
+  InputConnection unit;
+  connectInputFile(unit, path.c_str());
+  unit.name = "TOWER.MET";
+  const RunOutcome first = readAll(unit, MAXC, false, file);
+  closeInput(unit);
+  const std::string bytes = delivered(file);
+  if (!bytes.empty()) {
+    fuzz::require(first.line == expectedLine(bytes), "FMTLINE is the first record, padded");
+  } else {
+    fuzz::require(first.line == "F6501", "an empty file has no format line");
+  }
+
+  std::string shiftedFile(filler, 'x');
+  shiftedFile += '\n';
+  shiftedFile += file;
+  const std::string shiftedPath = fuzz::writeScratchFile("TOWER.MET", shiftedFile);
+  InputConnection shifted;
+  connectInputFile(shifted, shiftedPath.c_str());
+  shifted.name = "TOWER.MET";
+  fuzz::require(skipRecord(shifted) == '\n', "filler record skipped");
+  const RunOutcome second = readAll(shifted, MAXC, true, file);
+  closeInput(shifted);
+  fuzz::require(first.line == second.line, "format line independent of block position");
+  fuzz::require(first.reads.size() == second.reads.size(), "reads independent of block position");
+  for (std::size_t r = 0; r < first.reads.size(); ++r) {
+    const std::string which = "read " + std::to_string(r + 1);
+    fuzz::require(first.reads[r].status == second.reads[r].status, "status", which);
+    fuzz::require(first.reads[r].code == second.reads[r].code, "report",
+                  which + ": " + first.reads[r].code + " / " + second.reads[r].code);
+    fuzz::require(first.reads[r].bits == second.reads[r].bits, "values", which);
+  }
+  fuzz::require(first.rest == second.rest, "bytes left independent of block position");
+  return 0;
+}
