@@ -1,0 +1,97 @@
+// Fuzz target: Iw and Fw.d editing of arbitrary bit patterns.
+//
+// Input: 4 bytes of a 32-bit real, 4 bytes of a 32-bit integer, then w and
+// d (w 1 to 120, d 0 to 127).
+//
+// Invariants:
+// - Fw.d of a finite real is the independent exact layout (the exact binary
+//   value, half-up rounding to 16 and then to min(e + d, 7) significant
+//   digits, the point, the digits, asterisks when too wide);
+// - Fw.d of an infinity or not-a-number is "1#INF", "1#NAN" or "1#IND"
+//   without sign, filled with periods to w and cut to w;
+// - Iw is the decimal text right-justified, or w asterisks;
+// - the text editors give the field less its leading blanks, never more
+//   than w characters.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz-support.h"
+#include "recio/edit-output.h"
+#include "recio/fixed-field-reference.h"
+
+namespace {
+
+std::string describe(std::uint32_t bits, int w, int d) {
+  char text[64];
+  std::snprintf(text, sizeof text, "bits %08X F%d.%d", bits, w, d);
+  return text;
+}
+
+std::string notFiniteField(std::uint32_t bits, int w) {
+  std::string name;
+  if ((bits & 0x7FFFFFFFu) == 0x7F800000u) {
+    name = "1#INF";
+  } else if (bits == 0xFFC00000u) {
+    name = "1#IND";  // the indefinite value the arithmetic itself produces
+  } else {
+    name = "1#NAN";
+  }
+  if (static_cast<int>(name.size()) >= w) return name.substr(0, static_cast<std::size_t>(w));
+  return name + std::string(static_cast<std::size_t>(w) - name.size(), '.');
+}
+
+std::string referenceInteger(std::int32_t value, int w) {
+  const std::string digits = std::to_string(static_cast<long long>(value));
+  if (static_cast<int>(digits.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+  return std::string(static_cast<std::size_t>(w) - digits.size(), ' ') + digits;
+}
+
+// The field from a text editor: w minus its length leading blanks.
+void requireTextMatches(const std::string& field, const char* text, std::size_t length, int w,
+                        const std::string& shown) {
+  fuzz::require(length <= static_cast<std::size_t>(w), "text no longer than the field", shown);
+  const std::string fromText =
+      std::string(static_cast<std::size_t>(w) - length, ' ') + std::string(text, length);
+  fuzz::require(fromText == field, "text editor and field editor agree", shown);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 10) return 0;
+  std::uint32_t bits;
+  std::int32_t integer;
+  std::memcpy(&bits, data, 4);
+  std::memcpy(&integer, data + 4, 4);
+  const int w = 1 + data[8] % 120;
+  const int d = data[9] % 128;
+  float x;
+  std::memcpy(&x, &bits, sizeof x);
+
+  const std::string shown = describe(bits, w, d);
+  const std::string field = editFixed(x, w, d);
+  const std::string expected =
+      std::isfinite(x) ? referenceField(x, w, d) : notFiniteField(bits, w);
+  fuzz::require(field == expected, "Fw.d equals the exact reference",
+                shown + ": <" + field + "> expected <" + expected + ">");
+  std::vector<char> text(static_cast<std::size_t>(w) + 1, '\x7f');
+  const std::size_t length = editFixedText(x, w, d, text.data());
+  fuzz::require(text[static_cast<std::size_t>(w)] == '\x7f', "Fw.d writes at most w characters",
+                shown);
+  requireTextMatches(field, text.data(), length, w, shown);
+
+  const std::string shownInteger = "integer " + std::to_string(integer) + " I" + std::to_string(w);
+  const std::string integerField = editInteger(integer, w);
+  fuzz::require(integerField == referenceInteger(integer, w), "Iw equals the reference",
+                shownInteger + ": <" + integerField + ">");
+  std::fill(text.begin(), text.end(), '\x7f');
+  const std::size_t integerLength = editIntegerText(integer, w, text.data());
+  fuzz::require(text[static_cast<std::size_t>(w)] == '\x7f', "Iw writes at most w characters",
+                shownInteger);
+  requireTextMatches(integerField, text.data(), integerLength, w, shownInteger);
+  return 0;
+}
