@@ -21,7 +21,6 @@
 
 #include "fuzz-support.h"
 #include "recio/edit-output.h"
-#include "recio/fixed-field-reference.h"
 
 namespace {
 
@@ -29,25 +28,6 @@ std::string describe(std::uint32_t bits, int w, int d) {
   char text[64];
   std::snprintf(text, sizeof text, "bits %08X F%d.%d", bits, w, d);
   return text;
-}
-
-std::string notFiniteField(std::uint32_t bits, int w) {
-  std::string name;
-  if ((bits & 0x7FFFFFFFu) == 0x7F800000u) {
-    name = "1#INF";
-  } else if (bits == 0xFFC00000u) {
-    name = "1#IND";  // the indefinite value the arithmetic itself produces
-  } else {
-    name = "1#NAN";
-  }
-  if (static_cast<int>(name.size()) >= w) return name.substr(0, static_cast<std::size_t>(w));
-  return name + std::string(static_cast<std::size_t>(w) - name.size(), '.');
-}
-
-std::string referenceInteger(std::int32_t value, int w) {
-  const std::string digits = std::to_string(static_cast<long long>(value));
-  if (static_cast<int>(digits.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-  return std::string(static_cast<std::size_t>(w) - digits.size(), ' ') + digits;
 }
 
 // The field from a text editor: w minus its length leading blanks.
@@ -74,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string shown = describe(bits, w, d);
   const std::string field = editFixed(x, w, d);
-  const std::string expected =
-      std::isfinite(x) ? referenceField(x, w, d) : notFiniteField(bits, w);
+  const std::string expected = fuzz::expectedFixedField(x, w, d);
   fuzz::require(field == expected, "Fw.d equals the exact reference",
                 shown + ": <" + field + "> expected <" + expected + ">");
   std::vector<char> text(static_cast<std::size_t>(w) + 1, '\x7f');
@@ -86,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string shownInteger = "integer " + std::to_string(integer) + " I" + std::to_string(w);
   const std::string integerField = editInteger(integer, w);
-  fuzz::require(integerField == referenceInteger(integer, w), "Iw equals the reference",
+  fuzz::require(integerField == fuzz::expectedIntegerField(integer, w), "Iw equals the reference",
                 shownInteger + ": <" + integerField + ">");
   std::fill(text.begin(), text.end(), '\x7f');
   const std::size_t integerLength = editIntegerText(integer, w, text.data());

@@ -3,10 +3,14 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "recio/fixed-field-reference.h"
 
 namespace fuzz {
 
@@ -169,6 +173,30 @@ void requireTabledReport(const RunReport& report) {
     }
   }
   brokenInvariant("report in the table", detail);
+}
+
+std::string expectedFixedField(float x, int w, int d) {
+  if (std::isfinite(x)) return referenceField(x, w, d);
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  std::string name;
+  if ((bits & 0x7FFFFFFFu) == 0x7F800000u) {
+    name = "1#INF";
+  } else if (bits == 0xFFC00000u) {
+    name = "1#IND";  // the indefinite value the arithmetic itself produces
+  } else {
+    name = "1#NAN";
+  }
+  const auto width = static_cast<std::size_t>(w);
+  if (name.size() >= width) return name.substr(0, width);
+  return name + std::string(width - name.size(), '.');
+}
+
+std::string expectedIntegerField(std::int32_t value, int w) {
+  const std::string digits = std::to_string(static_cast<long long>(value));
+  const auto width = static_cast<std::size_t>(w);
+  if (digits.size() > width) return std::string(width, '*');
+  return std::string(width - digits.size(), ' ') + digits;
 }
 
 }  // namespace fuzz

@@ -40,4 +40,11 @@ int requireIoReport(const RunReport& report, std::initializer_list<int> numbers,
 // each with its wording and status.
 void requireTabledReport(const RunReport& report);
 
+// The Fw.d field of any 32-bit real: the exact reference layout for finite
+// values, "1#INF", "1#NAN" or "1#IND" filled with periods for the others.
+std::string expectedFixedField(float x, int w, int d);
+
+// The Iw field: the decimal text right-justified, or w asterisks.
+std::string expectedIntegerField(std::int32_t value, int w);
+
 }  // namespace fuzz

@@ -7,6 +7,7 @@
 #   tests/fuzz/run-fuzzers.sh [SECONDS] [TARGET...]
 #   FUZZ_JOBS=N      run N targets at a time (default: one per two cores)
 #   FUZZ_WORKERS=N   parallel workers inside each target (default 1)
+#   FUZZ_NO_BUILD=1  use the targets already built (for several runs at once)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -14,10 +15,12 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(free-form format edit run)
 
-compiler=$(command -v clang++-14 || command -v clang++)
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOWERFLUX_BUILD_FUZZERS=ON -DTOWERFLUX_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" >/dev/null
+if [ -z "${FUZZ_NO_BUILD:-}" ]; then
+  compiler=$(command -v clang++-14 || command -v clang++)
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTOWERFLUX_BUILD_FUZZERS=ON -DTOWERFLUX_BUILD_TESTS=OFF >/dev/null
+  cmake --build build-fuzz -j "$(nproc)" >/dev/null
+fi
 
 jobs=${FUZZ_JOBS:-$(( ($(nproc) + 1) / 2 ))}
 workers=${FUZZ_WORKERS:-1}
@@ -26,9 +29,11 @@ symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true
 [ -z "$symbolizer" ] || export ASAN_SYMBOLIZER_PATH=$symbolizer
 
 runOne() {
-  local target=$1 program=build-fuzz/tests/fuzz/fuzz-$1
-  local work=build-fuzz/corpus/$1 findings=build-fuzz/findings/$1
-  local log=build-fuzz/fuzz-$1.log
+  # Absolute paths: the whole-run target works in a directory of its own.
+  local target=$1 top=$PWD
+  local program=$top/build-fuzz/tests/fuzz/fuzz-$1
+  local work=$top/build-fuzz/corpus/$1 findings=$top/build-fuzz/findings/$1
+  local seeds=$top/tests/fuzz/corpus/$1 log=$top/build-fuzz/fuzz-$1.log
   if [ ! -x "$program" ]; then
     echo "fuzz-$target: not built"
     return 0
@@ -36,12 +41,12 @@ runOne() {
   mkdir -p "$work" "$findings"
   local options=(-max_total_time="$seconds" -print_final_stats=1 -timeout=20
                  -rss_limit_mb=2048 -artifact_prefix="$findings/")
-  [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
+  [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="$top/tests/fuzz/$target.dict")
   local status=0
   if [ "$workers" -gt 1 ]; then
     options+=(-fork="$workers" -ignore_crashes=0)
   fi
-  "$program" "${options[@]}" "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+  "$program" "${options[@]}" "$work" "$seeds" >"$log" 2>&1 || status=$?
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   [ -n "$runs" ] || runs=$(grep -oE 'Done [0-9]+ runs' "$log" | grep -oE '[0-9]+' | tail -1)
