@@ -1,4 +1,141 @@
-// The run driver (stand-in until the readers and writers land).
+// The run driver: the program's fixed sequence from the first connection to
+// the exit status.
 #include "driver/run.h"
 
-int runTowerflux() { return 0; }
+#include <csignal>
+#include <cstdint>
+#include <new>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "driver/control.h"
+#include "flux/caution.h"
+#include "flux/hour.h"
+#include "output/ascii-file.h"
+#include "output/binary-file.h"
+#include "recio/console.h"
+#include "recio/free-form.h"
+#include "recio/input-connection.h"
+#include "recio/report.h"
+
+namespace {
+
+constexpr int kControlUnit = 3;
+constexpr int kTowerUnit = 4;
+constexpr int kAsciiUnit = 9;
+constexpr int kBinaryUnit = 10;
+
+// Every connection of the run lives here from its connecting to the end of
+// the run. The file units are closed in the order in which they were
+// connected; the console is closed last.
+struct UnitTable {
+  Console console;
+  InputConnection control;  // unit 3, KVBMET.INP
+  InputConnection tower;    // unit 4, TOWER.MET
+  AsciiOutputFile ascii;    // unit 9, TOWER.ASC
+  BinaryOutputFile binary;  // unit 10, TOWER.BIN
+  std::vector<int> connected;
+};
+
+constexpr std::string_view kDialogue[] = {
+    "Form of output data: ",
+    "  1 = ASCII ",
+    "  2 = BINARY",
+    "Enter 1 or 2: ",
+};
+
+// Reads the answer to the output-form question. Only 1 and 2 have a
+// meaning: anything else, an empty answer included, is refused here, before
+// an output file is connected.
+std::int32_t askOutputForm(Console& console) {
+  for (auto line : kDialogue) writeFreeForm(console, line);
+  std::int32_t IFORM = 0;
+  const FreeFormItem items[] = {&IFORM};
+  readConsoleFreeForm(console, items);
+  if (IFORM != 1 && IFORM != 2)
+    raiseIoFailure(6505, StatementKind::Read, console.input.name);
+  return IFORM;
+}
+
+void runHours(UnitTable& units) {
+  connectInputFile(units.control, "KVBMET.INP");
+  units.connected.push_back(kControlUnit);
+  connectInputFile(units.tower, "TOWER.MET");
+  units.connected.push_back(kTowerUnit);
+
+  const std::int32_t IFORM = askOutputForm(units.console);
+  if (IFORM == 1) {
+    units.ascii.connect();
+    units.connected.push_back(kAsciiUnit);
+  } else {
+    units.binary.connect();
+    units.connected.push_back(kBinaryUnit);
+  }
+
+  const RunConstants constants = makeRunConstants();
+  ControlData control;
+  readControlData(units.control, control);
+  TowerReader reader(units.tower, control);
+
+  HourRecord record;
+  while (reader.readTowerRecord(record)) {
+    const HourResult result = computeHour(constants, control, record);
+    if (needsCaution(result)) writeCaution(units.console, result);
+    if (IFORM == 2) {
+      units.binary.writeRecord(result);
+    } else {
+      units.ascii.writeRecord(result);
+    }
+  }
+}
+
+void closeUnit(UnitTable& units, int unit) {
+  switch (unit) {
+    case kControlUnit: closeInput(units.control); break;
+    case kTowerUnit: closeInput(units.tower); break;
+    case kAsciiUnit: units.ascii.close(); break;
+    case kBinaryUnit: units.binary.close(); break;
+  }
+}
+
+// The end of every run, normal or after a report: each file unit is closed
+// in connection order, a failing close is reported and the others are still
+// closed, then the console line is closed.
+int closeRun(UnitTable& units, int status) {
+  for (int unit : units.connected) {
+    try {
+      closeUnit(units, unit);
+    } catch (const RunReport& report) {
+      writeReport(report);
+      status = 1;
+    }
+  }
+  try {
+    closeConsole(units.console);
+  } catch (const RunReport& report) {
+    writeReport(report);
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int runTowerflux() {
+#ifdef SIGPIPE
+  // A closed standard output must end the run with a report and closed
+  // files, not kill the process with records still in its buffers.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  UnitTable units;
+  connectConsole(units.console);
+  int status = 0;
+  try {
+    runHours(units);
+  } catch (const RunReport& report) {
+    writeReport(report);
+    status = report.exitStatus;
+  }
+  return closeRun(units, status);
+}

@@ -1,36 +1,180 @@
-// Stand-in conversions until the full text rules land.
+// Integer and real texts: their forms, their errors and their exact values.
 #include "recio/number-text.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <string>
+
+namespace {
+
+// Accumulated magnitudes stop growing here: every magnitude this large is
+// already too large, and the rest of the text still has to be checked.
+constexpr std::uint64_t kSaturated = 0x100000000ull;
+
+constexpr std::uint64_t kLargestDecimal = 2147483647u;
+constexpr std::uint64_t kLargestPattern = 4294967295u;
+
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of c as a digit of radix up to 36, or 36 when it is no digit.
+unsigned digitValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned>(c - 'A') + 10;
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned>(c - 'a') + 10;
+  return 36;
+}
+
+std::uint64_t appendDigit(std::uint64_t magnitude, unsigned radix, unsigned digit) {
+  return std::min(magnitude * radix + digit, kSaturated);
+}
+
+// Only the first 18 significant digits of a mantissa count; with them the
+// mantissa is an exact integer below 10^18.
+constexpr int kSignificantDigits = 18;
+
+// Exponents are clamped far outside the range where a float can result, so
+// that the decimal exponent never overflows however the text and the field
+// shift it.
+constexpr long kExponentClamp = 100000;
+
+}  // namespace
 
 int parseInteger(std::string_view text, std::int32_t& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text == "-") {
-    value = 0;
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+
+  unsigned radix = 10;
+  const std::size_t hash = text.find('#', i);
+  if (hash != std::string_view::npos) {
+    std::uint64_t given = 0;
+    for (std::size_t j = i; j < hash; ++j) {
+      if (!isDecimalDigit(text[j])) return 6101;
+      given = appendDigit(given, 10, digitValue(text[j]));
+    }
+    if (hash > i) {
+      if (given < 2 || given > 36) return 6303;
+      radix = static_cast<unsigned>(given);
+    } else {
+      radix = 16;
+    }
+    i = hash + 1;
+  }
+
+  std::uint64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '#') return 6302;
+    const unsigned digit = digitValue(text[i]);
+    if (digit >= radix) return 6101;
+    magnitude = appendDigit(magnitude, radix, digit);
+  }
+
+  if (hash == std::string_view::npos) {
+    if (magnitude > kLargestDecimal) return 6100;
+    const auto m = static_cast<std::int32_t>(magnitude);
+    value = negative ? -m : m;
     return 0;
   }
-  std::int32_t v = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec == std::errc::result_out_of_range) return 6100;
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return 6101;
-  value = v;
+  // A radix text gives the bits of the item: patterns from 2^31 on are the
+  // negative values, and a minus sign negates in two's complement.
+  if (magnitude > kLargestPattern) return 6100;
+  std::uint32_t pattern = static_cast<std::uint32_t>(magnitude);
+  if (negative) pattern = 0u - pattern;
+  value = static_cast<std::int32_t>(pattern);
   return 0;
 }
 
 int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text == "-") {
+  if (text.size() > 100) return 6103;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+
+  // The mantissa as its significant digits and a decimal exponent:
+  // value = digits * 10^exponent.
+  char digits[kSignificantDigits + 24];
+  int kept = 0;
+  bool anyDigit = false;
+  bool point = false;
+  long exponent = 0;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (isDecimalDigit(c)) {
+      anyDigit = true;
+      if (kept == 0 && c == '0') {
+        if (point) --exponent;
+      } else if (kept < kSignificantDigits) {
+        digits[kept++] = c;
+        if (point) --exponent;
+      } else if (!point) {
+        ++exponent;  // a dropped digit before the point still counts for the magnitude
+      }
+    } else if (c == '.') {
+      if (point) return anyDigit ? 6103 : 6102;
+      point = true;
+    } else {
+      break;
+    }
+  }
+
+  bool hasExponent = false;
+  long written = 0;
+  if (i < n) {
+    const char c = text[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      ++i;
+    } else if (c != '+' && c != '-') {
+      return 6103;
+    }
+    bool exponentNegative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      exponentNegative = text[i] == '-';
+      ++i;
+    }
+    if (i == n) return 6103;
+    for (; i < n; ++i) {
+      if (!isDecimalDigit(text[i])) return 6103;
+      written = std::min(written * 10 + (text[i] - '0'), kExponentClamp);
+    }
+    hasExponent = true;
+    if (exponentNegative) written = -written;
+  }
+
+  if (!anyDigit) {
     value = 0.0f;
     return 0;
   }
-  double v = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return 6103;
-  bool hasPoint = text.find('.') != std::string_view::npos;
-  if (!hasPoint) v /= std::pow(10.0, impliedDecimals);
-  v *= std::pow(10.0, -scaleFactor);
-  value = static_cast<float>(v);
+  if (kept == 0) {
+    value = negative ? -0.0f : 0.0f;
+    return 0;
+  }
+
+  exponent += hasExponent ? written : -static_cast<long>(scaleFactor);
+  if (!point) exponent -= impliedDecimals;
+  exponent = std::clamp(exponent, -kExponentClamp, kExponentClamp);
+
+  // The value lies between 10^(kept+exponent-1) and 10^(kept+exponent).
+  const long magnitude = kept + exponent;
+  if (magnitude > 40) return 6104;
+  double result = 0.0;
+  if (magnitude >= -330) {
+    char* end = digits + kept;
+    *end++ = 'e';
+    end = std::to_chars(end, digits + sizeof digits, exponent).ptr;
+    // Out of range here can only mean below the double range, far below the
+    // float range; the result then stays zero, which is the nearest float.
+    std::from_chars(digits, end, result);
+  }
+  if (result > static_cast<double>(FLT_MAX)) return 6104;
+  const float stored = static_cast<float>(result);
+  value = negative ? -stored : stored;
   return 0;
 }

@@ -94,7 +94,7 @@ RunReport ioReport(int number, StatementKind kind, std::string_view name) {
   RunReport report;
   report.code = "F";
   report.code += std::to_string(number);
-  report.where = std::string(statementName(kind)) + "(" + std::string(name) + ")";
+  report.where.append(statementName(kind)).append("(").append(name).append(")");
   report.message = std::string(ioMessage(number));
   report.exitStatus = 1;
   return report;

@@ -1,0 +1,136 @@
+// Per-record costs of a run, one benchmark per step an hour goes through.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "flux/hour.h"
+#include "flux/records.h"
+#include "output/binary-file.h"
+#include "output/binary-hour.h"
+#include "output/framing.h"
+
+namespace {
+
+ControlData towerControl() {
+  ControlData control;
+  control.Z0 = 0.01f;
+  control.Z1 = 2.0f;
+  control.Z2 = 10.0f;
+  control.Z3 = 20.0f;
+  control.ICOL = {1, 2, 3, 4, 5, 6, 7};
+  return control;
+}
+
+// A summer afternoon: 2 m warmer than 10 m, so the whole profile method runs.
+HourRecord unstableHour() {
+  HourRecord record;
+  record.IDAY = 182;
+  record.IHOUR = 14;
+  record.V = {300.0f, 3.0f, 299.0f, 123.0f, 4.0f, 298.5f, 301.0f};
+  return record;
+}
+
+// A night with an inversion: the hour stops at the stability test.
+HourRecord stableHour() {
+  HourRecord record;
+  record.IDAY = 182;
+  record.IHOUR = 2;
+  record.V = {286.4f, 1.8f, 287.3f, 91.5f, 2.3f, 287.8f, 285.1f};
+  return record;
+}
+
+void computeHourBench(benchmark::State& state, HourRecord record) {
+  const RunConstants constants = makeRunConstants();
+  const ControlData control = towerControl();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(record);
+    HourResult result = computeHour(constants, control, record);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void ComputeHourUnstable(benchmark::State& state) { computeHourBench(state, unstableHour()); }
+void ComputeHourStable(benchmark::State& state) { computeHourBench(state, stableHour()); }
+
+HourResult unstableResult() {
+  return computeHour(makeRunConstants(), towerControl(), unstableHour());
+}
+
+// The writers work on their fixed file names in the current directory, so a
+// writing benchmark runs inside a scratch directory of its own.
+struct ScratchDirectory {
+  std::filesystem::path previous;
+  std::filesystem::path path;
+  ScratchDirectory() : previous(std::filesystem::current_path()) {
+    char pattern[] = "/tmp/towerflux-micro.XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) {
+      throw std::filesystem::filesystem_error(
+          "cannot make a scratch directory", pattern,
+          std::error_code(errno, std::generic_category()));
+    }
+    path = made;
+    std::filesystem::current_path(path);
+  }
+  ~ScratchDirectory() {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(path);
+  }
+};
+
+// One hour's framed record in memory: the 32 data bytes and their frame.
+void BinaryRecordEncode(benchmark::State& state) {
+  const HourResult result = unstableResult();
+  std::array<std::uint8_t, framedSize(kHourDataBytes)> framed{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(result);
+    const HourBytes data = encodeHourResult(result);
+    std::size_t count = frameRecord(data, framed);
+    benchmark::DoNotOptimize(framed.data());
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// One hour through the TOWER.BIN writer, its share of the 1024-byte block
+// writes included. The file is started afresh now and then, outside the
+// timing, so a long benchmark does not fill the disk.
+void BinaryRecordWrite(benchmark::State& state) {
+  constexpr std::int64_t kRecordsPerFile = 1 << 20;
+  ScratchDirectory scratch;
+  const HourResult result = unstableResult();
+  auto file = std::make_unique<BinaryOutputFile>();
+  file->connect();
+  std::int64_t inFile = 0;
+  for (auto _ : state) {
+    file->writeRecord(result);
+    if (++inFile == kRecordsPerFile) {
+      state.PauseTiming();
+      file->close();
+      std::filesystem::remove(BinaryOutputFile::kName);
+      file = std::make_unique<BinaryOutputFile>();
+      file->connect();
+      inFile = 0;
+      state.ResumeTiming();
+    }
+  }
+  file->close();
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(framedSize(kHourDataBytes)));
+}
+
+}  // namespace
+
+BENCHMARK(ComputeHourUnstable);
+BENCHMARK(ComputeHourStable);
+BENCHMARK(BinaryRecordEncode);
+BENCHMARK(BinaryRecordWrite);
+
+BENCHMARK_MAIN();

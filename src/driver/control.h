@@ -1,0 +1,44 @@
+// The control file and the tower data file: the control data read once per
+// run, and one tower record read per hour.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "flux/records.h"
+#include "recio/format.h"
+#include "recio/input-connection.h"
+#include "recio/read-formatted.h"
+
+// Reads, each from a new line of unit 3, the heights Z0 to Z3 and the seven
+// column slots ICOL (free-form), then FMTLINE through A80. A slot outside 1
+// to 7 ends the run with F6506 before the format line is read; the end of
+// the file before FMTLINE has been read is F6501 for unit 3.
+void readControlData(InputConnection& unit3, ControlData& control);
+
+// The largest of the column slots, or 0 if none is positive: how many values
+// follow the day and the hour in each tower record.
+std::int32_t computeMAXC(const std::array<std::int32_t, 7>& ICOL);
+
+// Reads the tower records of unit 4 through FMTLINE. The format line never
+// changes during a run, so it is prepared once; every read still walks it
+// from a clean state, so each record meets the same faults at the same
+// places as with a freshly prepared format.
+class TowerReader {
+ public:
+  TowerReader(InputConnection& unit4, const ControlData& control);
+
+  // Fills IDAY, IHOUR and V(1) ... V(MAXC) from the next record; the other
+  // positions of V keep what they held. Returns false at the end of the
+  // tower data, which ends the hourly loop.
+  bool readTowerRecord(HourRecord& record);
+
+  std::int32_t MAXC() const { return MAXC_; }
+
+ private:
+  InputConnection& unit4_;
+  PreparedFormat format_;
+  std::int32_t MAXC_;
+  FormattedReadBuffers buffers_;
+};

@@ -1,0 +1,9 @@
+// The caution line, written through the caution format.
+#include "flux/caution.h"
+
+#include "recio/write-formatted.h"
+
+void writeCaution(Console& console, const HourResult& result) {
+  const OutputItem items[] = {result.IDAY, result.IHOUR, result.HO};
+  writeFormatted(console.output, cautionFormat(), items);
+}

@@ -1,0 +1,18 @@
+// Integer (Iw) and fixed-point (Fw.d) editing of output fields.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Each editor writes the text of one field to text and returns its length,
+// at most w: the digits without their leading blanks, or w asterisks when
+// the digits do not fit, or the full w characters of a value that is not a
+// finite number. The caller owes the field w minus that length leading
+// blanks. text must have room for w characters.
+std::size_t editIntegerText(std::int32_t value, int w, char* text);
+std::size_t editFixedText(float x, int w, int d, char* text);
+
+// The whole field of w characters, right-justified.
+std::string editInteger(std::int32_t value, int w);
+std::string editFixed(float x, int w, int d);

@@ -1,0 +1,103 @@
+// The format walk over a prepared format: repeats, groups, reversion.
+#include "recio/format-walk.h"
+
+namespace {
+
+enum class Passed { On, Stopped, AtEnd };
+
+// Carries out one element that is neither a data field nor the end of the
+// format, nor (when finishing) a colon.
+Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
+  const Element& e = format.elements[walk.position];
+  switch (e.edit) {
+    case Edit::Open:
+      // Nesting was checked when the format was prepared.
+      walk.groups[static_cast<std::size_t>(walk.depth++)] = {walk.position, e.repeat - 1};
+      ++walk.position;
+      return Passed::On;
+    case Edit::Close: {
+      GroupPass& group = walk.groups[static_cast<std::size_t>(walk.depth - 1)];
+      if (group.passesLeft > 0) {
+        --group.passesLeft;
+        walk.position = group.open + 1;
+      } else {
+        --walk.depth;
+        ++walk.position;
+      }
+      return Passed::On;
+    }
+    case Edit::Scale:
+    case Edit::BN:
+    case Edit::BZ:
+    case Edit::SS:
+    case Edit::SP:
+    case Edit::Dollar:
+    case Edit::Backslash:
+      if (e.edit == Edit::Scale) walk.scaleFactor = e.width;
+      if (e.edit == Edit::BN || e.edit == Edit::BZ) walk.zeroBlanks = e.edit == Edit::BZ;
+      if (e.edit == Edit::SS || e.edit == Edit::SP) walk.plusSign = e.edit == Edit::SP;
+      ++walk.position;
+      sink.control(e);
+      return Passed::On;
+    case Edit::X:
+    case Edit::T:
+    case Edit::TL:
+    case Edit::TR:
+      ++walk.position;
+      return sink.move(e) ? Passed::On : Passed::Stopped;
+    case Edit::Slash:
+      ++walk.position;
+      return sink.slash() ? Passed::On : Passed::Stopped;
+    case Edit::Colon:
+      ++walk.position;
+      return Passed::On;
+    case Edit::Literal:
+      ++walk.position;
+      return sink.literal(literalText(format, e)) ? Passed::On : Passed::Stopped;
+    case Edit::Fault:
+      sink.fault(e.faultCode);
+      return Passed::Stopped;
+    default:
+      return Passed::AtEnd;
+  }
+}
+
+}  // namespace
+
+WalkState startWalk(bool zeroBlanks) {
+  WalkState walk;
+  walk.zeroBlanks = zeroBlanks;
+  return walk;
+}
+
+WalkStep nextField(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
+  if (walk.repeatLeft > 0) {
+    --walk.repeatLeft;
+    return {WalkStop::Field, walk.field};
+  }
+  for (;;) {
+    const Element& e = format.elements[walk.position];
+    if (isDataField(e.edit)) {
+      walk.field = &e;
+      walk.repeatLeft = e.repeat - 1;
+      ++walk.position;
+      return {WalkStop::Field, &e};
+    }
+    if (e.edit == Edit::End) {
+      if (!format.canRevert) return {WalkStop::NoField, nullptr};
+      if (!sink.revert()) return {WalkStop::Stopped, nullptr};
+      walk.position = format.reversion;
+      continue;
+    }
+    if (passElement(format, walk, sink) == Passed::Stopped) return {WalkStop::Stopped, nullptr};
+  }
+}
+
+bool finishWalk(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
+  if (walk.repeatLeft > 0) return true;
+  for (;;) {
+    const Element& e = format.elements[walk.position];
+    if (isDataField(e.edit) || e.edit == Edit::Colon || e.edit == Edit::End) return true;
+    if (passElement(format, walk, sink) == Passed::Stopped) return false;
+  }
+}

@@ -1,0 +1,73 @@
+// The format walk: how a prepared format serves the items of one statement,
+// shared by format-directed input and output.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "recio/format.h"
+
+struct GroupPass {
+  std::size_t open;          // the group's "(" element
+  std::int32_t passesLeft;   // passes still to come after the current one
+};
+
+// The walk state stays outside the prepared format: the same format serves
+// every record, and each statement starts from a clean walk.
+struct WalkState {
+  std::size_t position{0};          // the next element
+  const Element* field{nullptr};    // the current data field
+  std::int32_t repeatLeft{0};       // items the current field still serves
+  std::array<GroupPass, 16> groups;  // the first depth of them are open
+  int depth{0};
+  std::int32_t scaleFactor{0};      // kP
+  bool zeroBlanks{false};           // BZ; BN (blanks ignored) otherwise
+  bool plusSign{false};             // SP; SS otherwise
+};
+
+// What the walk meets between data fields. Input and output differ only
+// here and in the field step. A false return stops the walk: the statement
+// ends there (on input, the end of the file with the end branch set).
+class FormatSink {
+ public:
+  virtual bool literal(std::string_view text) = 0;
+  virtual bool slash() = 0;
+  virtual bool move(const Element& move) = 0;  // X, T, TL, TR
+  // The end of the format while items remain, with a format that can revert;
+  // the walk then goes on at the reversion point.
+  virtual bool revert() = 0;
+  // A break of the notation. Expected to end the run; if it returns, the
+  // walk stops.
+  virtual void fault(int code) = 0;
+  // kP, BN, BZ, SS, SP, "$", "\", told after the walk has taken up the mode.
+  virtual void control(const Element& control) { (void)control; }
+
+ protected:
+  ~FormatSink() = default;
+};
+
+enum class WalkStop {
+  Field,    // a data field serves the item
+  NoField,  // the format ended and cannot revert: the item has no field
+  Stopped,  // the sink stopped the walk, or a fault was reached
+};
+
+struct WalkStep {
+  WalkStop stop{WalkStop::Stopped};
+  const Element* field{nullptr};  // set for WalkStop::Field
+};
+
+// The start of a statement: first element, nothing pending, scale factor 0,
+// sign control off, blank control from the connection.
+WalkState startWalk(bool zeroBlanks = false);
+
+// Moves on to the data field that serves the next item.
+WalkStep nextField(const PreparedFormat& format, WalkState& walk, FormatSink& sink);
+
+// After the last item: unless the current field still has repeats left, goes
+// on through the elements up to the next data field, a colon or the end of
+// the format (which then does not revert). Returns false if the sink stopped
+// the walk or a fault was reached.
+bool finishWalk(const PreparedFormat& format, WalkState& walk, FormatSink& sink);

@@ -1,0 +1,59 @@
+// The prepared format: the elements of a format text in order, ready for the
+// format walk of input and output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class Edit {
+  // Data fields: each serves one item per repeat.
+  I, F, E, D, G, L, A, Z,
+  // Groups: the "(" carries the repeat count, the ")" sends the walk back.
+  Open, Close,
+  // Positioning and records.
+  X, T, TL, TR, Slash, Colon,
+  // Modes: kP, blank control, sign control (S alone is SS), no line advance.
+  Scale, BN, BZ, SS, SP, Dollar, Backslash,
+  // nH and apostrophe literals; their characters are in PreparedFormat::text.
+  Literal,
+  // The final ")"; reaching it reverts the format or ends the walk.
+  End,
+  // A break of the notation; the walk raises faultCode when it gets here.
+  Fault,
+};
+
+struct Element {
+  Edit edit{Edit::End};
+  std::int32_t repeat{1};    // data fields and groups
+  std::int32_t width{0};     // w of a data field; n of X, T, TL, TR; k of kP
+  std::int32_t digits{0};    // d of F, E, D, G; m of Iw.m
+  std::int32_t exponent{0};  // e of Ew.dEe and Gw.dEe
+  bool widthGiven{false};    // A and Z may stand without a width
+  bool digitsGiven{false};   // Iw.m rather than Iw
+  bool exponentGiven{false}; // Ew.dEe rather than Ew.d
+  std::uint32_t textStart{0};   // literal: its characters in PreparedFormat::text
+  std::uint32_t textLength{0};
+  int faultCode{0};          // set only for Edit::Fault
+};
+
+// The last element is always End or Fault, so a walk never runs off the end.
+struct PreparedFormat {
+  std::vector<Element> elements;
+  std::string text;            // the characters of every literal, one after another
+  std::size_t reversion{0};    // where the walk goes on when the format reverts
+  bool canRevert{false};       // a data field stands between reversion and End
+};
+
+// Prepares a format text. Never fails: where the notation breaks, a Fault
+// element with its error number (6980 to 6991) ends the elements, and the
+// elements before it stay usable.
+PreparedFormat prepareFormat(std::string_view text);
+
+// The characters of a Literal element.
+std::string_view literalText(const PreparedFormat& format, const Element& literal);
+
+// I, F, E, D, G, L, A or Z.
+constexpr bool isDataField(Edit edit) { return edit <= Edit::Z; }

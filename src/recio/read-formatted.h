@@ -1,0 +1,37 @@
+// Format-directed input: reading the records of a unit through a prepared
+// format into integer, real and character items.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "recio/format.h"
+#include "recio/input-connection.h"
+
+using FormattedItem = std::variant<std::int32_t*, float*, std::span<char>>;
+
+// The storage of one read that a caller may keep from read to read, so that
+// reading a record allocates nothing once the buffers have grown to fit.
+struct FormattedReadBuffers {
+  std::string record;  // the data of the current record, up to its CR or LF
+  std::string field;   // the characters of a numeric field that count
+};
+
+// Reads the items in order, starting at the record where the unit stands and
+// ending at the start of the record after the last one the read touched.
+// Returns 0, or -1 when endBranch is set and the end of the file was met (the
+// items read before keep their new values). Every failure ends the run:
+// F6501 for the end of the file without endBranch, the format's faults when
+// the walk reaches them, F6509, F6205 to F6207, F6510 and the text errors of
+// the integer and real fields, naming READ and the unit.
+int readFormatted(InputConnection& unit, const PreparedFormat& format,
+                  std::span<const FormattedItem> items, bool endBranch,
+                  FormattedReadBuffers& buffers);
+
+int readFormatted(InputConnection& unit, const PreparedFormat& format,
+                  std::span<const FormattedItem> items, bool endBranch);
+
+// The fixed format A80 through which the format line is read.
+const PreparedFormat& fixedFormatA80();

@@ -1,0 +1,107 @@
+// Format-directed output over the shared format walk.
+#include "recio/write-formatted.h"
+
+#include <string>
+
+#include "recio/edit-output.h"
+#include "recio/format-walk.h"
+#include "recio/report.h"
+
+namespace {
+
+// One WRITE, then gone: what the walk meets between fields goes into the
+// unit's current record.
+class FormattedWrite final : public FormatSink {
+ public:
+  explicit FormattedWrite(OutputConnection& unit) : unit_(unit) {}
+
+  bool literal(std::string_view text) override {
+    appendText(unit_, text);
+    return true;
+  }
+  bool slash() override {
+    nextRecord();
+    return true;
+  }
+  // Output moves only to the right: the columns passed over owe blanks.
+  bool move(const Element& move) override {
+    if ((move.edit == Edit::X || move.edit == Edit::TR) && move.width > 0)
+      appendBlanks(unit_, static_cast<std::size_t>(move.width));
+    return true;
+  }
+  bool revert() override {
+    nextRecord();
+    return true;
+  }
+  void fault(int code) override { raiseIoFailure(code, StatementKind::Write, unit_.name); }
+
+  void field(const Element& field, const OutputItem& item) {
+    // Fields of this system are at most ten wide; a wider one edits into
+    // storage of its own.
+    char small[64];
+    std::string large;
+    char* text = small;
+    if (field.width > static_cast<std::int32_t>(sizeof small)) {
+      large.resize(static_cast<std::size_t>(field.width));
+      text = large.data();
+    }
+    std::size_t length = 0;
+    if (const auto* integer = std::get_if<std::int32_t>(&item)) {
+      if (field.edit != Edit::I) raiseIoFailure(6207, StatementKind::Write, unit_.name);
+      length = editIntegerText(*integer, field.width, text);
+    } else {
+      if (field.edit != Edit::F && field.edit != Edit::E && field.edit != Edit::D &&
+          field.edit != Edit::G)
+        raiseIoFailure(6206, StatementKind::Write, unit_.name);
+      // E, D and G are accepted for reals; this system's formats never use
+      // them, and they are laid out as F.
+      length = editFixedText(std::get<float>(item), field.width, field.digits, text);
+    }
+    if (field.width > 0 && static_cast<std::size_t>(field.width) > length)
+      appendBlanks(unit_, static_cast<std::size_t>(field.width) - length);
+    appendText(unit_, std::string_view(text, length));
+  }
+
+  void noField(const OutputItem& item) {
+    raiseIoFailure(std::holds_alternative<std::int32_t>(item) ? 6207 : 6206,
+                   StatementKind::Write, unit_.name);
+  }
+
+  void nextRecord() {
+    endRecord(unit_);
+    startRecord(unit_);
+  }
+
+ private:
+  OutputConnection& unit_;
+};
+
+}  // namespace
+
+void writeFormatted(OutputConnection& unit, const PreparedFormat& format,
+                    std::span<const OutputItem> items) {
+  unit.statement = StatementKind::Write;
+  startRecord(unit);
+  FormattedWrite write(unit);
+  WalkState walk = startWalk();
+  for (const OutputItem& item : items) {
+    WalkStep step = nextField(format, walk, write);
+    if (step.stop == WalkStop::NoField) write.noField(item);
+    if (step.stop != WalkStop::Field) return;
+    write.field(*step.field, item);
+  }
+  finishWalk(format, walk, write);
+  endRecord(unit);
+}
+
+const PreparedFormat& cautionFormat() {
+  static const PreparedFormat format = prepareFormat(
+      "(1X,'CAUTION:  HO > 400 W/M^2 ON DAY ',I3,' HOUR ',I2,'HO = ',F10.3,"
+      "'  CHECK TEMPERATURES.')");
+  return format;
+}
+
+const PreparedFormat& hourlyLineFormat() {
+  static const PreparedFormat format = prepareFormat("(2I5,6F10.3)");
+  return format;
+}

@@ -1,0 +1,226 @@
+// Integer and fixed-point fields: the listed values, the edges of the
+// layout, and F10.3 over many reals against an exact decimal reference.
+#include "recio/edit-output.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct IntCase {
+  std::int32_t value;
+  int width;
+  std::string_view text;
+};
+
+constexpr IntCase kIntCases[] = {
+    {0, 5, "    0"},
+    {-5, 5, "   -5"},
+    {182, 5, "  182"},
+    {99999, 5, "99999"},
+    {-9999, 5, "-9999"},
+    {100000, 5, "*****"},
+    {123456, 5, "*****"},
+    {-12345, 5, "*****"},
+    {5, 3, "  5"},
+    {999, 3, "999"},
+    {1000, 3, "***"},
+    {7, 2, " 7"},
+    {-5, 2, "-5"},
+    {100, 2, "**"},
+    {-10, 2, "**"},
+    {2147483647, 11, " 2147483647"},
+    {std::numeric_limits<std::int32_t>::min(), 11, "-2147483648"},
+    {std::numeric_limits<std::int32_t>::min(), 10, "**********"},
+    {3, 0, ""},
+};
+
+TEST(EditOutput, IntegerFields) {
+  for (const auto& c : kIntCases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(editInteger(c.value, c.width), c.text);
+  }
+}
+
+struct FixedCase {
+  float value;
+  int width;
+  int decimals;
+  std::string_view text;
+};
+
+const FixedCase kFixedCases[] = {
+    {0.5f, 10, 3, "      .500"},
+    {-0.5f, 10, 3, "     -.500"},
+    {0.0f, 10, 3, "      .000"},
+    {-0.0f, 10, 3, "      .000"},
+    {-0.0004f, 10, 3, "      .000"},
+    {0.0009f, 10, 3, "      .001"},
+    {9.9996f, 10, 3, "    10.000"},
+    {0.0996f, 10, 3, "      .100"},
+    {145.698f, 10, 3, "   145.698"},
+    {-0.1152f, 10, 3, "     -.115"},
+    {0.0326f, 10, 3, "      .033"},
+    // Decided by the exact stored value, not by the decimal written.
+    {0.0015f, 10, 3, "      .002"},
+    {0.0025f, 10, 3, "      .002"},
+    {0.0005f, 10, 3, "      .001"},
+    // No more than 7 significant digits come from a 32-bit real.
+    {123456.789f, 10, 3, "123456.800"},
+    {-12345.678f, 10, 3, "-12345.680"},
+    {123456.75f, 10, 3, "123456.800"},
+    {999999.9375f, 10, 3, "999999.900"},
+    {-99999.9f, 10, 3, "-99999.900"},
+    // Too wide for the field.
+    {1234567.0f, 10, 3, "**********"},
+    {999999.9995f, 10, 3, "**********"},
+    {-100000.0f, 10, 3, "**********"},
+    {1234567.8f, 10, 3, "**********"},
+    // A negative value that shows as zero loses its sign; one that rounds
+    // away from zero keeps it.
+    {-0.0005f, 10, 3, "     -.001"},
+    {-1e-30f, 10, 3, "      .000"},
+    // No decimals, and fields no wider than their text.
+    {0.4f, 5, 0, "   0."},
+    {0.5f, 5, 0, "   1."},
+    {-0.4f, 5, 0, "   0."},
+    {-0.6f, 5, 0, "  -1."},
+    {0.04f, 5, 0, "   0."},
+    {12.5f, 4, 0, " 13."},
+    {145.698f, 7, 3, "145.698"},
+    {145.698f, 6, 3, "******"},
+    {-0.5f, 4, 3, "****"},
+    {0.5f, 4, 3, ".500"},
+    // Positions beyond the seventh digit, or beyond a short D, show "0".
+    {1.5f, 12, 8, "  1.50000000"},
+    {0.1f, 12, 9, "  .100000000"},
+    {3.0e20f, 25, 2, " 300000000000000000000.00"},
+    {std::numeric_limits<float>::max(), 45, 1,
+     "    340282300000000000000000000000000000000.0"},
+    {std::numeric_limits<float>::denorm_min(), 10, 3, "      .000"},
+    {0.0f, 5, 0, "   0."},
+};
+
+TEST(EditOutput, FixedFields) {
+  for (const auto& c : kFixedCases) {
+    SCOPED_TRACE(testing::Message() << c.value << " F" << c.width << "." << c.decimals);
+    EXPECT_EQ(editFixed(c.value, c.width, c.decimals), c.text);
+  }
+}
+
+struct NotFiniteCase {
+  std::uint32_t bits;
+  int width;
+  std::string_view text;
+};
+
+constexpr NotFiniteCase kNotFiniteCases[] = {
+    {0x7F800000u, 10, "1#INF....."},
+    {0xFF800000u, 10, "1#INF....."},
+    {0x7FC00000u, 10, "1#NAN....."},
+    {0x7F800001u, 6, "1#NAN."},
+    {0xFFC00000u, 10, "1#IND....."},
+    {0x7F800000u, 5, "1#INF"},
+    {0xFFC00000u, 3, "1#I"},
+};
+
+TEST(EditOutput, ValuesThatAreNotFinite) {
+  for (const auto& c : kNotFiniteCases) {
+    SCOPED_TRACE(c.bits);
+    EXPECT_EQ(editFixed(std::bit_cast<float>(c.bits), c.width, 3), c.text);
+  }
+}
+
+// An independent layout: the exact expansion as fixed-point text, rounded
+// half up at its 16th significant digit, then at the 7th significant digit
+// or the last decimal, whichever comes first, read off by position.
+std::string referenceField(float x, int w, int d) {
+  char exact[400];
+  std::snprintf(exact, sizeof exact, "%.160f", static_cast<double>(std::fabs(x)));
+  std::string text(exact);
+  std::size_t point = text.find('.');
+  std::string digits = text.substr(0, point) + text.substr(point + 1);
+  std::ptrdiff_t whole = static_cast<std::ptrdiff_t>(point);  // digits before the point
+
+  auto roundAt = [&](std::ptrdiff_t keep) {  // keep digits[0 .. keep)
+    if (keep < 0) keep = 0;
+    if (keep >= static_cast<std::ptrdiff_t>(digits.size())) return;
+    bool up = digits[keep] >= '5';
+    for (std::size_t i = keep; i < digits.size(); ++i) digits[i] = '0';
+    for (std::ptrdiff_t i = keep - 1; up && i >= 0; --i) {
+      if (digits[i] == '9') {
+        digits[i] = '0';
+      } else {
+        ++digits[i];
+        up = false;
+      }
+    }
+    if (up) {
+      digits.insert(digits.begin(), '1');
+      ++whole;
+    }
+  };
+  auto firstSignificant = [&] {
+    std::size_t f = digits.find_first_not_of('0');
+    return f == std::string::npos ? static_cast<std::ptrdiff_t>(digits.size())
+                                  : static_cast<std::ptrdiff_t>(f);
+  };
+  roundAt(firstSignificant() + 16);
+  roundAt(std::min(firstSignificant() + 7, whole + d));
+
+  std::string integer = digits.substr(0, whole);
+  integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size()));
+  std::string decimals = digits.substr(whole, d);
+  decimals.resize(d, '0');
+  bool shownZero = (integer + decimals).find_first_not_of('0') == std::string::npos;
+  std::string field;
+  if (std::signbit(x) && !shownZero) field.push_back('-');
+  field.append(integer.empty() && d == 0 ? std::string_view("0") : std::string_view(integer));
+  field.push_back('.');
+  field.append(decimals);
+  if (static_cast<int>(field.size()) > w) return std::string(w, '*');
+  return std::string(w - field.size(), ' ') + field;
+}
+
+TEST(EditOutput, FixedFieldsMatchAnExactReference) {
+  struct Layout {
+    int width;
+    int decimals;
+  };
+  constexpr Layout kLayouts[] = {{10, 3}, {12, 6}, {8, 0}, {24, 12}};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::uint32_t> fraction(0, 0x7FFFFF);
+  std::uniform_int_distribution<std::uint32_t> exponent(127 - 16, 127 + 24);
+  std::uniform_int_distribution<std::int32_t> thousandths(-2000000, 2000000);
+  std::vector<float> values;
+  for (int i = 0; i < 20000; ++i) {
+    std::uint32_t sign = (random() & 1u) << 31;
+    values.push_back(std::bit_cast<float>(sign | exponent(random) << 23 | fraction(random)));
+    // Halfway points of the third decimal and their neighbours.
+    float half = (static_cast<float>(thousandths(random)) + 0.5f) / 1000.0f;
+    values.push_back(half);
+    values.push_back(std::nextafter(half, 0.0f));
+    values.push_back(std::nextafter(half, 1e9f));
+  }
+  int failures = 0;
+  for (const auto& layout : kLayouts) {
+    for (float x : values) {
+      std::string expected = referenceField(x, layout.width, layout.decimals);
+      std::string actual = editFixed(x, layout.width, layout.decimals);
+      if (actual != expected && ++failures <= 10)
+        ADD_FAILURE() << std::hexfloat << x << " F" << layout.width << "." << layout.decimals
+                      << ": \"" << actual << "\" != \"" << expected << "\"";
+    }
+  }
+}
+
+}  // namespace

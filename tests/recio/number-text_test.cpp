@@ -1,0 +1,277 @@
+// Integer and real texts: forms, errors, exact values, and the real
+// conversion checked against an independent reference.
+#include "recio/number-text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr std::int32_t kUntouched = -999999;
+
+struct IntegerCase {
+  std::string text;
+  std::int32_t value;  // expected when error is 0
+  int error;
+};
+
+const IntegerCase kIntegerCases[] = {
+    {"0", 0, 0},
+    {"+7", 7, 0},
+    {"-7", -7, 0},
+    {"2147483647", 2147483647, 0},
+    {"-2147483647", -2147483647, 0},
+    {std::string(300, '0') + "2147483647", 2147483647, 0},
+    {"-" + std::string(300, '0') + "5", -5, 0},
+    // no digits at all
+    {"", 0, 0},
+    {"-", 0, 0},
+    {"+", 0, 0},
+    {"#", 0, 0},
+    {"-#", 0, 0},
+    {"10#", 0, 0},
+    // radix forms give 32-bit patterns
+    {"#10", 16, 0},
+    {"#FF", 255, 0},
+    {"#ff", 255, 0},
+    {"8#17", 15, 0},
+    {"2#101", 5, 0},
+    {"36#zZ", 35 * 36 + 35, 0},
+    {"#7FFFFFFF", 2147483647, 0},
+    {"#FFFFFFFF", -1, 0},
+    {"#80000000", INT_MIN, 0},
+    {"-#80000000", INT_MIN, 0},
+    {"-#FFFFFFFF", 1, 0},
+    {"-8#17", -15, 0},
+    {"#" + std::string(200, '0') + "FFFFFFFF", -1, 0},
+    // magnitude
+    {"2147483648", 0, 6100},
+    {"-2147483648", 0, 6100},
+    {"99999999999999999999999999", 0, 6100},
+    {"#100000000", 0, 6100},
+    {"2#" + std::string(33, '1'), 0, 6100},
+    // characters outside the form, found before the magnitude
+    {"3.0", 0, 6101},
+    {"3E0", 0, 6101},
+    {"1-", 0, 6101},
+    {"--1", 0, 6101},
+    {" 1", 0, 6101},
+    {"99999999999999999999x", 0, 6101},
+    {"8#8", 0, 6101},
+    {"#G", 0, 6101},
+    {"A#1", 0, 6101},
+    {"\x1A", 0, 6101},
+    // radix marks
+    {"1#1", 0, 6303},
+    {"0#1", 0, 6303},
+    {"37#1", 0, 6303},
+    {"99999999999999999999#1", 0, 6303},
+    {"#1#2", 0, 6302},
+    {"16##", 0, 6302},
+};
+
+TEST(ParseInteger, FormsValuesAndErrors) {
+  for (const auto& c : kIntegerCases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    std::int32_t value = kUntouched;
+    EXPECT_EQ(parseInteger(c.text, value), c.error);
+    EXPECT_EQ(value, c.error == 0 ? c.value : kUntouched);
+  }
+}
+
+constexpr float kUntouchedReal = -999999.0f;
+
+struct RealCase {
+  std::string text;
+  int impliedDecimals;
+  int scaleFactor;
+  float value;  // expected when error is 0
+  int error;
+};
+
+const RealCase kRealCases[] = {
+    {"150", 0, 0, 150.0f, 0},
+    {"1.5E2", 0, 0, 150.0f, 0},
+    {"1.5e2", 0, 0, 150.0f, 0},
+    {"1.5D2", 0, 0, 150.0f, 0},
+    {"1.5d+2", 0, 0, 150.0f, 0},
+    {"1.5+2", 0, 0, 150.0f, 0},
+    {"15-1", 0, 0, 1.5f, 0},
+    {"2.5D-1", 0, 0, 0.25f, 0},
+    {"-1.5", 0, 0, -1.5f, 0},
+    {"+.5", 0, 0, 0.5f, 0},
+    {"5.", 0, 0, 5.0f, 0},
+    {"0.01", 0, 0, 0.01f, 0},
+    // a mantissa without digits is zero, whatever well-formed exponent follows
+    {"", 0, 0, 0.0f, 0},
+    {"-", 0, 0, 0.0f, 0},
+    {".", 0, 0, 0.0f, 0},
+    {"-.", 0, 0, 0.0f, 0},
+    {".E5", 0, 0, 0.0f, 0},
+    {"E5", 0, 0, 0.0f, 0},
+    {"0E999999999999", 0, 0, 0.0f, 0},
+    // only 18 significant digits count; dropped ones before the point still
+    // give the magnitude, leading zeros are not significant
+    {"1234567890123456789012", 0, 0, static_cast<float>(1.23456789012345678e21), 0},
+    {std::string(80, '0') + "1.5", 0, 0, 1.5f, 0},
+    {"0." + std::string(40, '0') + "1234", 0, 0, static_cast<float>(1.234e-41), 0},
+    // the range of a float
+    {"3.4028234E38", 0, 0, FLT_MAX, 0},
+    {"-3.4028234E38", 0, 0, -FLT_MAX, 0},
+    {"3.4028235E38", 0, 0, 0.0f, 6104},
+    {"-3.4028235E38", 0, 0, 0.0f, 6104},
+    {"1E39", 0, 0, 0.0f, 6104},
+    {"1E999999999999", 0, 0, 0.0f, 6104},
+    {"1E-50", 0, 0, 0.0f, 0},
+    {"1E-999999999999", 0, 0, 0.0f, 0},
+    {"1E-45", 0, 0, std::bit_cast<float>(1u), 0},
+    {"1.5E-40", 0, 0, static_cast<float>(1.5e-40), 0},
+    {"1.17549435E-38", 0, 0, FLT_MIN, 0},
+    // broken forms
+    {"1.5E", 0, 0, 0.0f, 6103},
+    {"1.5E+", 0, 0, 0.0f, 6103},
+    {"1.5+", 0, 0, 0.0f, 6103},
+    {"E", 0, 0, 0.0f, 6103},
+    {"1.2.3", 0, 0, 0.0f, 6103},
+    {".5.", 0, 0, 0.0f, 6103},
+    {"1.5x", 0, 0, 0.0f, 6103},
+    {"1,5", 0, 0, 0.0f, 6103},
+    {"1.5E2.0", 0, 0, 0.0f, 6103},
+    {"1.5E+-2", 0, 0, 0.0f, 6103},
+    {"1 5", 0, 0, 0.0f, 6103},
+    {"..5", 0, 0, 0.0f, 6102},
+    {"-..5", 0, 0, 0.0f, 6102},
+    {std::string(100, '1'), 0, 0, 0.0f, 6104},
+    {"1" + std::string(100, '0'), 0, 0, 0.0f, 6103},
+    {std::string(101, '.'), 0, 0, 0.0f, 6103},
+    // implied decimals apply without a point; the scale factor without an exponent
+    {"1234", 2, 0, 12.34f, 0},
+    {"12.34", 2, 0, 12.34f, 0},
+    {"1234E1", 2, 0, 123.4f, 0},
+    {"-5", 3, 0, -0.005f, 0},
+    {"1234", 2, 1, 1.234f, 0},
+    {"1.5", 0, 2, 0.015f, 0},
+    {"1.5", 0, -2, 150.0f, 0},
+    {"1.5E0", 0, 2, 1.5f, 0},
+    {"1", 45, 0, std::bit_cast<float>(1u), 0},
+    {"34028235", 0, -31, 0.0f, 6104},
+};
+
+TEST(ParseReal, FormsValuesAndErrors) {
+  for (const auto& c : kRealCases) {
+    SCOPED_TRACE(c.text.substr(0, 40) + " d=" + std::to_string(c.impliedDecimals) +
+                 " k=" + std::to_string(c.scaleFactor));
+    float value = kUntouchedReal;
+    EXPECT_EQ(parseReal(c.text, c.impliedDecimals, c.scaleFactor, value), c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(c.value))
+          << value;
+    } else {
+      EXPECT_EQ(value, kUntouchedReal);
+    }
+  }
+}
+
+TEST(ParseReal, DropsDigitsAfterTheEighteenth) {
+  // X = 1 + 2^-24 + 2^-53 = 1.00000005960464488641... lies halfway between
+  // two doubles, and the lower one is halfway between two floats. The text's
+  // first 18 digits lie below X and round down to that double and then, to
+  // even, to 1.0; its 19th digit puts it above X, which would round up twice.
+  const std::string text = "1.000000059604644887";
+  float value = 0.0f;
+  ASSERT_EQ(parseReal(text, 0, 0, value), 0);
+  EXPECT_EQ(value, 1.0f);
+  EXPECT_EQ(static_cast<float>(std::strtod(text.c_str(), nullptr)), std::nextafter(1.0f, 2.0f));
+}
+
+TEST(ParseReal, NegativeZeroOnlyFromDigits) {
+  float value = 1.0f;
+  ASSERT_EQ(parseReal("-0.0", 0, 0, value), 0);
+  EXPECT_TRUE(std::signbit(value));
+  ASSERT_EQ(parseReal("-", 0, 0, value), 0);
+  EXPECT_FALSE(std::signbit(value));
+}
+
+// The text of a random real with at most 18 significant digits, in one of
+// the accepted spellings, and the same value spelled for strtod.
+struct RandomReal {
+  std::string text;
+  std::string reference;
+};
+
+RandomReal makeRandomReal(std::mt19937_64& random) {
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  RandomReal r;
+  int sign = pick(0, 2);
+  if (sign == 1) r.text += '-';
+  if (sign == 2) r.text += '+';
+  std::string mantissa(static_cast<std::size_t>(pick(0, 3)), '0');
+  int significant = pick(1, 18);
+  for (int i = 0; i < significant; ++i) mantissa += static_cast<char>('0' + pick(i == 0 ? 1 : 0, 9));
+  int point = pick(-1, static_cast<int>(mantissa.size()));
+  if (point >= 0) mantissa.insert(static_cast<std::size_t>(point), ".");
+  r.text += mantissa;
+  r.reference = r.text;
+  if (pick(0, 3) > 0) {
+    int exponent = pick(-65, 45);
+    static const char* const kLetters[] = {"E", "e", "D", "d", ""};
+    const char* letter = kLetters[pick(0, 4)];
+    std::string digits = std::to_string(std::abs(exponent));
+    std::string signText = exponent < 0 ? "-" : (*letter == '\0' || pick(0, 1) ? "+" : "");
+    r.text += letter + signText + digits;
+    r.reference += "e" + signText + digits;
+  }
+  return r;
+}
+
+void expectLikeReference(const std::string& text, int d, int k, const std::string& reference) {
+  double exact = std::strtod(reference.c_str(), nullptr);
+  float value = kUntouchedReal;
+  int error = parseReal(text, d, k, value);
+  if (std::fabs(exact) > static_cast<double>(FLT_MAX)) {
+    EXPECT_EQ(error, 6104) << text;
+    return;
+  }
+  ASSERT_EQ(error, 0) << text;
+  float expected = static_cast<float>(exact);
+  if (expected == 0.0f) {
+    EXPECT_EQ(value, 0.0f) << text;
+  } else {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
+        << text << " gave " << value << ", reference " << expected;
+  }
+}
+
+TEST(ParseReal, MatchesReferenceOnRandomTexts) {
+  std::mt19937_64 random(20240611);
+  for (int i = 0; i < 200000; ++i) {
+    RandomReal r = makeRandomReal(random);
+    expectLikeReference(r.text, 0, 0, r.reference);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(ParseReal, ImpliedDecimalsAndScaleFactorMatchReference) {
+  // Without a point and an exponent the field shifts the decimal exponent by
+  // -(d + k), exactly: the reference gets the same digits with that exponent.
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<int> digit(0, 9), count(1, 12), shift(-40, 50), k(-5, 5);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    for (int n = count(random); n > 0; --n) text += static_cast<char>('0' + digit(random));
+    int d = shift(random);
+    int scale = k(random);
+    expectLikeReference(text, d, scale, text + "e" + std::to_string(-(d + scale)));
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
