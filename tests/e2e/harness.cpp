@@ -153,18 +153,20 @@ std::string drain(int fd) {
   return bytes;
 }
 
-// Reads at most limit bytes from fd, and stops early when nothing has come
-// for a while: the program is then waiting for its console input.
+// Keeps the first limit bytes from fd and passes over the rest until nothing
+// has come for a while: the program is then waiting for its console input,
+// and what it wrote before that has been taken, as a pipe's buffer would.
 std::string drainSome(int fd, long limit) {
   std::string bytes;
   char chunk[4096];
-  while (static_cast<long>(bytes.size()) < limit) {
+  for (;;) {
     struct pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, 500) <= 0) break;
-    std::size_t want = std::min<std::size_t>(sizeof chunk, limit - bytes.size());
-    ssize_t n = read(fd, chunk, want);
+    if (poll(&ready, 1, 300) <= 0) break;
+    ssize_t n = read(fd, chunk, sizeof chunk);
     if (n > 0) {
-      bytes.append(chunk, static_cast<std::size_t>(n));
+      std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(n),
+                                               static_cast<std::size_t>(limit) - bytes.size());
+      bytes.append(chunk, keep);
     } else if (!(n < 0 && errno == EINTR)) {
       break;
     }
@@ -227,6 +229,12 @@ RunOutcome runProgram(const RunSetup& setup) {
   if (setup.outputKept >= 0) {
     int input[2], output[2];
     if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("pipe failed");
+    // Nothing at all is read: the reading end is gone before the program
+    // starts, so its very first console write fails.
+    if (setup.outputKept == 0) {
+      close(output[0]);
+      output[0] = -1;
+    }
     pid_t child = fork();
     if (child == 0) {
       int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -237,8 +245,10 @@ RunOutcome runProgram(const RunSetup& setup) {
     }
     close(input[0]);
     close(output[1]);
-    outcome.output = drainSome(output[0], setup.outputKept);
-    close(output[0]);
+    if (output[0] >= 0) {
+      outcome.output = drainSome(output[0], setup.outputKept);
+      close(output[0]);
+    }
     writeAll(input[1], setup.input);
     close(input[1]);
     waitpid(child, &waitStatus, 0);
@@ -246,7 +256,8 @@ RunOutcome runProgram(const RunSetup& setup) {
     pid_t child = fork();
     if (child == 0) {
       int in = open(inputPath.c_str(), O_RDONLY);
-      int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const std::string& outPath = setup.outputDevice.empty() ? outputPath : setup.outputDevice;
+      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in, 0);
       dup2(out, 1);

@@ -21,10 +21,12 @@ struct RunSetup {
   bool lockedDirectory{false};  // no file can be created in the directory
   long fileSizeLimit{-1};  // largest file the run may write (RLIMIT_FSIZE), if set
   long handleLimit{-1};    // highest handle number + 1 (RLIMIT_NOFILE), if set
-  // When set, standard output is a pipe of which only this many bytes are
-  // read before its reading end is closed, as "| head -c N" does; standard
-  // input is given only after that, so every later console write fails.
+  // When set, standard output is a pipe that keeps only this many bytes,
+  // as "| head -c N" does; its reading end is closed once the program waits
+  // for its answer (at once for 0), and standard input is given only then,
+  // so every console write after the dialogue fails.
   long outputKept{-1};
+  std::string outputDevice;  // standard output goes to this file instead, e.g. /dev/full
   bool traceCalls{false};  // the test build logs each platform call (calls)
   int timeLimit{60};       // seconds before the run is stopped as hung
 };
