@@ -970,6 +970,7 @@ TEST(FailureRun, BadInput) {
 // A million hours, the last with a bad value: the report comes at the last
 // record, and every hour before it is in the file.
 TEST(FailureRun, MillionHoursWithABadLastValue) {
+  if (!posixFacilities()) GTEST_SKIP() << "too long a run for an emulated host";
   const std::size_t hours = 1000000;
   std::string tower = towerData(hours - 1);
   tower += "182  2  288.00    1.00  288.50     .50    1.2.5  288.00  287.50\r\n";
@@ -985,6 +986,24 @@ TEST(FailureRun, MillionHoursWithABadLastValue) {
   for (std::size_t at = 0; at + pair.size() <= ascii.size(); at += pair.size())
     ASSERT_EQ(ascii.compare(at, pair.size(), pair), 0) << "at byte " << at;
   EXPECT_EQ(ascii.substr(ascii.size() - kLineBytes), kUnstableLine);
+}
+
+// A terminal test that fails takes the console for redirected streams: the
+// bytes on standard output stay those of the terminal run.
+TEST(FailureRun, TerminalTestFails) {
+  if (!posixFacilities()) GTEST_SKIP() << "needs a pseudo-terminal and the test build";
+  const FileSet inputs = {{"KVBMET.INP", kControl},
+                          {"TOWER.MET", kUnstableRecord + kCautionRecord}};
+  for (const char* plan : {"terminal:1:fail", "terminal:2:fail", "terminal:1+:fail"}) {
+    SCOPED_TRACE(plan);
+    RunSetup setup = faulty(inputs, "1\n", plan);
+    setup.terminal = true;
+    RunOutcome outcome = runProgram(setup);
+    EXPECT_EQ(outcome.output, kDialogue + "\r\n" + kCautionText + "\r\n");
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.files, with(inputs, {{"TOWER.ASC", kUnstableLine + kCautionLine}}));
+  }
 }
 
 // A plan the test build cannot read stops it before the program starts.
