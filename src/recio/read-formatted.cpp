@@ -38,7 +38,8 @@ class FormattedRead final : public FormatSink {
   int run(std::span<const FormattedItem> items) {
     for (const FormattedItem& item : items) {
       WalkStep step = nextField(format_, walk_, *this);
-      if (step.stop == WalkStop::Stopped) return -1;  // faults never return
+      // Faults raise; only the end of the file stops the walk.
+      if (step.stop == WalkStop::Stopped) return -1;
       if (step.stop == WalkStop::NoField) fail(noFieldError(item));
       if (!readItem(*step.field, item)) return -1;
     }

@@ -16,16 +16,23 @@ using FormattedItem = std::variant<std::int32_t*, float*, std::span<char>>;
 // reading a record allocates nothing once the buffers have grown to fit.
 struct FormattedReadBuffers {
   std::string record;  // the data of the current record, up to its CR or LF
-  std::string field;   // the characters of a numeric field that count
+  std::string field;   // a numeric field once its blanks are removed or made zeros
 };
 
 // Reads the items in order, starting at the record where the unit stands and
-// ending at the start of the record after the last one the read touched.
+// ending at the start of the record after the last one the read touched. A
+// record is taken whole when something first needs it (the bytes the
+// connection holds as data, then nextByte), so that moves to the left find
+// its characters again.
+//
 // Returns 0, or -1 when endBranch is set and the end of the file was met (the
 // items read before keep their new values). Every failure ends the run:
 // F6501 for the end of the file without endBranch, the format's faults when
 // the walk reaches them, F6509, F6205 to F6207, F6510 and the text errors of
 // the integer and real fields, naming READ and the unit.
+//
+// A comma ends a numeric field wherever it stands, also after a move to the
+// left.
 int readFormatted(InputConnection& unit, const PreparedFormat& format,
                   std::span<const FormattedItem> items, bool endBranch,
                   FormattedReadBuffers& buffers);
