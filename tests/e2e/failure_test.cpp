@@ -12,44 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "e2e/fixtures.h"
 #include "e2e/harness.h"
 #include "faults/fault-plan.h"
 
 namespace {
 
-const std::string kControl =
-    "0.01  2.0  10.0  20.0\r\n"
-    "1 2 3 4 5 6 7\r\n"
-    "(2I3,7F8.2)\r\n";
-
-// The worked unstable hour and a stable hour, in the columns of (2I3,7F8.2),
-// with their lines of TOWER.ASC.
-const std::string kUnstableRecord =
-    "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\r\n";
-const std::string kStableRecord =
-    "182  2  288.00    1.00  288.50     .50    1.25  288.00  287.50\r\n";
-const std::string kCautionRecord =
-    "183 13  300.00    5.00  297.00    1.00    7.00  296.00  302.00\r\n";
-const std::string kUnstableLine =
-    "  182   14   123.000     4.000   299.559   299.848     -.115   145.698\r\n";
-const std::string kStableLine =
-    "  182    2      .500     1.250   288.309   287.848      .035      .000\r\n";
-const std::string kCautionLine =
-    "  183   13     1.000     7.000   298.559   299.098     -.290   699.769\r\n";
-const std::string kCautionText =
-    "CAUTION:  HO > 400 W/M^2 ON DAY 183 HOUR 13HO =    699.769  CHECK TEMPERATURES.";
-
-const std::string kDialogue =
-    "Form of output data: \r\n  1 = ASCII \r\n  2 = BINARY\r\nEnter 1 or 2: ";
+using namespace e2e;
 
 constexpr std::size_t kLineBytes = 72;
 constexpr std::size_t kRecordBytes = 34;
 constexpr std::size_t kBlockBytes = 1024;
-
-std::string report(const std::string& code, const std::string& where,
-                   const std::string& message) {
-  return "\r\nrun-time error " + code + ": " + where + "\r\n- " + message + "\r\n";
-}
 
 // n hours alternating the unstable and the stable hour, and their lines.
 std::string towerData(std::size_t hours) {
@@ -65,11 +38,6 @@ std::string asciiLines(std::size_t hours) {
 
 FileSet inputsOf(std::size_t hours) {
   return {{"KVBMET.INP", kControl}, {"TOWER.MET", towerData(hours)}};
-}
-
-FileSet with(FileSet files, const FileSet& more) {
-  for (const auto& [name, bytes] : more) files[name] = bytes;
-  return files;
 }
 
 std::string faults(const std::string& plan) { return "TOWERFLUX_FAULTS=" + plan; }

@@ -24,6 +24,14 @@ inline const std::string kUnstableLine =
 inline const std::string kStableLine =
     "  182    2      .500     1.250   288.309   287.848      .035      .000\r\n";
 
+// An hour whose heat flux is above 400 W/m2, its line and its caution text.
+inline const std::string kCautionRecord =
+    "183 13  300.00    5.00  297.00    1.00    7.00  296.00  302.00\r\n";
+inline const std::string kCautionLine =
+    "  183   13     1.000     7.000   298.559   299.098     -.290   699.769\r\n";
+inline const std::string kCautionText =
+    "CAUTION:  HO > 400 W/M^2 ON DAY 183 HOUR 13HO =    699.769  CHECK TEMPERATURES.";
+
 inline const std::string kDialogue =
     "Form of output data: \r\n  1 = ASCII \r\n  2 = BINARY\r\nEnter 1 or 2: ";
 

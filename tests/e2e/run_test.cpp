@@ -65,13 +65,6 @@ TEST(WholeRun, Driver) {
   for (const auto& c : driverCases()) expectRun(c);
 }
 
-const std::string kCautionRecord =
-    "183 13  300.00    5.00  297.00    1.00    7.00  296.00  302.00\r\n";
-const std::string kCautionLine =
-    "  183   13     1.000     7.000   298.559   299.098     -.290   699.769\r\n";
-const std::string kCautionText =
-    "CAUTION:  HO > 400 W/M^2 ON DAY 183 HOUR 13HO =    699.769  CHECK TEMPERATURES.";
-
 std::vector<RunCase> hourCases() {
   const std::string zeroWinds =
       "182 15  300.00     .00  299.00  123.00     .00  298.50  301.00\r\n";
