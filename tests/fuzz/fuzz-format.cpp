@@ -163,7 +163,8 @@ RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::stri
   }
   FormattedReadBuffers buffers;
   const std::string bytes = delivered(data);
-  for (int r = 0; r < kReads; ++r) {
+  const int reads = fuzz::hasRunawayGroups(once) ? 0 : kReads;
+  for (int r = 0; r < reads; ++r) {
     std::int32_t IDAY = -77, IHOUR = -77;
     std::array<float, 7> V;
     V.fill(-77.0f);
@@ -198,8 +199,8 @@ RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::stri
     fuzz::requireIoReport(report, {6501, 6500}, "READ(TOWER.MET)");
     outcome.rest += "<" + report.code + ">";
   }
-  const ReadOutcome& last = outcome.reads.back();
-  if (last.code.empty() && last.status == 0) {
+  if (!outcome.reads.empty() && outcome.reads.back().code.empty() &&
+      outcome.reads.back().status == 0) {
     const std::size_t used = bytes.size() - outcome.rest.size();
     fuzz::require(outcome.rest.size() <= bytes.size() && bytes.substr(used) == outcome.rest,
                   "the bytes left are the end of the file");

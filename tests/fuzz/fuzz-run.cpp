@@ -26,6 +26,7 @@
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "recio/format.h"
 #include "fuzz-support.h"
 #include "recio/report.h"
 
@@ -169,7 +171,9 @@ std::size_t asciiLines(const Run& run, const Setup& setup) {
   fuzz::require(a.size() % 72 == 0, "TOWER.ASC is whole lines");
   for (std::size_t at = 0; at < a.size(); at += 72) {
     fuzz::require(a.compare(at + 70, 2, "\r\n") == 0, "TOWER.ASC lines end with CR LF");
-    fuzz::require(a.find_first_not_of(" -.0123456789*", at) >= at + 70,
+    // Digits, signs, points and asterisks, or the names of values that
+    // are not numbers (an A or Z field can read any bit pattern).
+    fuzz::require(a.find_first_not_of(" -.0123456789*#INFAD", at) >= at + 70,
                   "TOWER.ASC lines hold only fields");
   }
   return a.size() / 72;
@@ -233,6 +237,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       body == 0 ? 0 : static_cast<std::size_t>(data[1] | (data[2] << 8)) % (body + 1);
   setup.control.assign(reinterpret_cast<const char*>(data + 3), controlSize);
   setup.tower.assign(reinterpret_cast<const char*>(data + 3 + controlSize), body - controlSize);
+  // Any record of the control file may end up as the format line.
+  for (std::size_t start = 0; start < setup.control.size();) {
+    std::size_t end = setup.control.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = setup.control.size();
+    const std::size_t length = std::min<std::size_t>(end - start, 80);
+    if (fuzz::hasRunawayGroups(prepareFormat(std::string_view(setup.control).substr(start, length))))
+      return 0;
+    start = end + 1;
+  }
 
   Run runs[2];
   for (int form = 0; form < 2; ++form) {

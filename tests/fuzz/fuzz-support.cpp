@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "recio/fixed-field-reference.h"
 
@@ -173,6 +174,33 @@ void requireTabledReport(const RunReport& report) {
     }
   }
   brokenInvariant("report in the table", detail);
+}
+
+bool hasRunawayGroups(const PreparedFormat& format) {
+  // For each open group: the passes it makes with its field-less enclosing
+  // groups, and whether a data field stands inside it.
+  struct Open {
+    double passes;
+    bool field;
+  };
+  std::vector<Open> open;
+  for (const Element& e : format.elements) {
+    if (e.edit == Edit::Open) {
+      double outer = 1.0;
+      if (!open.empty() && !open.back().field) outer = open.back().passes;
+      open.push_back({outer * e.repeat, false});
+    } else if (e.edit == Edit::Close && !open.empty()) {
+      const Open inner = open.back();
+      open.pop_back();
+      if (!inner.field && inner.passes > 1e5) return true;
+      if (inner.field && !open.empty()) open.back().field = true;
+    } else if (isDataField(e.edit)) {
+      for (Open& o : open) o.field = true;
+    }
+  }
+  for (const Open& o : open)
+    if (!o.field && o.passes > 1e5) return true;
+  return false;
 }
 
 std::string expectedFixedField(float x, int w, int d) {

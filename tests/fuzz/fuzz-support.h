@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "recio/format.h"
 #include "recio/report.h"
 
 namespace fuzz {
@@ -39,6 +40,12 @@ int requireIoReport(const RunReport& report, std::initializer_list<int> numbers,
 // of the table, a mathematics function report, or a floating-point report,
 // each with its wording and status.
 void requireTabledReport(const RunReport& report);
+
+// Whether the walk of this format may pass field-less groups so many times
+// that a read takes minutes: nested counts such as (99(999999999(7X))) are
+// served faithfully, one pass after another, and the fuzz targets leave
+// such formats unread.
+bool hasRunawayGroups(const PreparedFormat& format);
 
 // The Fw.d field of any 32-bit real: the exact reference layout for finite
 // values, "1#INF", "1#NAN" or "1#IND" filled with periods for the others.
