@@ -5,7 +5,7 @@
 # the input as build-fuzz/findings/<target>/crash-* and fails the script.
 #
 #   tests/fuzz/run-fuzzers.sh [SECONDS] [TARGET...]
-#   FUZZ_JOBS=N      run N targets at a time (default: one per two cores)
+#   FUZZ_JOBS=N      run N targets at a time (default: one per core)
 #   FUZZ_WORKERS=N   parallel workers inside each target (default 1)
 #   FUZZ_NO_BUILD=1  use the targets already built (for several runs at once)
 set -euo pipefail
@@ -22,7 +22,7 @@ if [ -z "${FUZZ_NO_BUILD:-}" ]; then
   cmake --build build-fuzz -j "$(nproc)" >/dev/null
 fi
 
-jobs=${FUZZ_JOBS:-$(( ($(nproc) + 1) / 2 ))}
+jobs=${FUZZ_JOBS:-$(nproc)}
 workers=${FUZZ_WORKERS:-1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
