@@ -126,6 +126,15 @@ std::string drain(int fd) {
 
 bool posixFacilities() { return std::getenv("TOWERFLUX_E2E_RUNNER") == nullptr; }
 
+std::string missingFacility(const RunSetup& setup) {
+  if (posixFacilities()) return "";
+  if (setup.terminal) return "a pseudo-terminal, which the program under the runner cannot use";
+  if (dropsPrivileges(setup))
+    return "dropping privileges to an unprivileged user, which the runner's "
+           "prefix does not allow (and Wine as superuser ignores read-only modes)";
+  return "";
+}
+
 RunOutcome runProgram(const RunSetup& setup) {
   char pattern[] = "/tmp/towerflux-e2e-XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");

@@ -48,6 +48,8 @@ FileSet with(FileSet files, const FileSet& more) {
 
 void expectRun(const RunCase& c) {
   SCOPED_TRACE(c.name);
+  if (std::string lacking = missingFacility(c.setup); !lacking.empty())
+    GTEST_SKIP() << c.name << ": needs " << lacking;
   RunOutcome outcome = runProgram(c.setup);
   EXPECT_EQ(outcome.output, c.output);
   EXPECT_EQ(outcome.errors, c.errors);
@@ -157,11 +159,12 @@ TEST(WholeRun, Hours) {
 // the open prompt line is closed before the answer is read. The bytes on
 // standard output are those of a redirected run.
 TEST(WholeRun, TerminalGivesTheSameConsoleBytes) {
-  if (!posixFacilities()) GTEST_SKIP() << "no pseudo-terminal on this host";
   const FileSet inputs = {{"KVBMET.INP", kControl},
                           {"TOWER.MET", kUnstableRecord + kCautionRecord}};
   RunSetup setup{inputs, "1\n"};
   setup.terminal = true;
+  if (std::string lacking = missingFacility(setup); !lacking.empty())
+    GTEST_SKIP() << "needs " << lacking;
   RunOutcome outcome = runProgram(setup);
   EXPECT_EQ(outcome.output, kDialogue + "\r\n" + kCautionText + "\r\n");
   EXPECT_EQ(outcome.errors, "");
