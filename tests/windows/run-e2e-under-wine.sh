@@ -37,8 +37,9 @@ done
 
 # The compilers' words are shown only when a build fails.
 build() {
-  local dir=$1 log=$1.log
+  local dir=$1 log=$1/build-steps.log
   shift
+  mkdir -p "$dir"
   if ! { cmake -S "$repo" -B "$dir" "$@" && cmake --build "$dir" -j "$(nproc)"; } >"$log" 2>&1; then
     cat "$log"
     differs "the build in $dir failed"
