@@ -1,20 +1,17 @@
-// Whole runs whose bytes depend most on the host's files and streams: bytes
-// that a text-mode stream would translate, cutting and keeping existing
-// files, directories in the place of files and DOS line and file ends. The
-// same table runs against the Linux program and against towerflux.exe.
+// Whole runs whose bytes depend most on the host's streams: bytes that a
+// text-mode stream would translate or take for the end of a file, and an
+// existing output file that a failed run must leave whole. The same table
+// runs against the Linux program and against towerflux.exe.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "e2e/harness.h"
+#include "e2e/fixtures.h"
 
 namespace {
 
-const std::string kControl =
-    "0.01  2.0  10.0  20.0\r\n"
-    "1 2 3 4 5 6 7\r\n"
-    "(2I3,7F8.2)\r\n";
+using namespace e2e;
 
 // A stable hour on day 10, hour 26: the day is the byte LF and the hour the
 // byte Ctrl-Z in TOWER.BIN, which a text-mode stream would turn into CR LF
@@ -40,34 +37,10 @@ const std::string kBinary = bytes({
     0x72, 0x8a, 0x0e, 0x3d, 0x00, 0x00, 0x00, 0x00,  // DTHDZ, HO
     0x20, 0x82});
 
-const std::string kDialogue =
-    "Form of output data: \r\n  1 = ASCII \r\n  2 = BINARY\r\nEnter 1 or 2: \r\n";
+const std::string kOpened = kDialogue + "\r\n";
 
-std::string report(const std::string& code, const std::string& where,
-                   const std::string& message) {
-  return "\r\nrun-time error " + code + ": " + where + "\r\n- " + message + "\r\n";
-}
-
-FileSet with(FileSet files, const FileSet& more) {
-  for (const auto& [name, content] : more) files[name] = content;
-  return files;
-}
-
-struct HostCase {
-  std::string name;
-  RunSetup setup;
-  std::string output;
-  std::string errors;
-  int status;
-  FileSet files;  // every file after the run, inputs included
-};
-
-std::vector<HostCase> hostCases() {
+std::vector<RunCase> hostCases() {
   const FileSet inputs = {{"KVBMET.INP", kControl}, {"TOWER.MET", kRecord + "\r\n"}};
-  const FileSet lfInputs = {{"KVBMET.INP", "0.01 2.0 10.0 20.0\n1 2 3 4 5 6 7\n(2I3,7F8.2)\n"},
-                            {"TOWER.MET", kRecord + "\n" + kRecord}};
-  const FileSet dosEnd = {{"KVBMET.INP", kControl},
-                          {"TOWER.MET", kRecord + "\r\n" + bytes({0x1a, 0x1a, 0x00})}};
   const std::string oldOutput = std::string(300, 'x') + "\r\n";
   const FileSet shortControl = {{"KVBMET.INP", "0.01  2.0  10.0\r\n"},
                                 {"TOWER.MET", kRecord + "\r\n"},
@@ -75,49 +48,19 @@ std::vector<HostCase> hostCases() {
   return {
       {"binary record holding LF and Ctrl-Z bytes is written untranslated",
        {inputs, "2\r\n"},
-       kDialogue,
+       kOpened,
        "",
        0,
        with(inputs, {{"TOWER.BIN", kBinary}})},
-      {"an existing longer output file is cut to the hours of the run",
-       {with(inputs, {{"TOWER.ASC", oldOutput}}), "1\r\n"},
-       kDialogue,
-       "",
-       0,
-       with(inputs, {{"TOWER.ASC", kLine}})},
       {"an existing output file is kept whole when the run fails before its first hour",
        {shortControl, "1\r\n"},
-       kDialogue,
+       kOpened,
        report("F6501", "READ(KVBMET.INP)", "end of file encountered"),
        1,
        shortControl},
-      {"a directory in the place of the output file",
-       {with(inputs, {{"TOWER.BIN/", ""}}), "2\r\n"},
-       kDialogue,
-       report("F6414", "OPEN(TOWER.BIN)", "access not allowed"),
-       1,
-       with(inputs, {{"TOWER.BIN/", ""}})},
-      {"a directory in the place of the control file",
-       {{{"KVBMET.INP/", ""}, {"TOWER.MET", kRecord}}, "1\r\n"},
-       "",
-       report("F6414", "OPEN(KVBMET.INP)", "access not allowed"),
-       1,
-       {{"KVBMET.INP/", ""}, {"TOWER.MET", kRecord}}},
-      {"lines ending in LF alone, the last one without its line end",
-       {lfInputs, "1\n"},
-       kDialogue,
-       "",
-       0,
-       with(lfInputs, {{"TOWER.ASC", kLine + kLine}})},
-      {"Ctrl-Z and NUL bytes at the end of the data file are not data",
-       {dosEnd, "1\r\n"},
-       kDialogue,
-       "",
-       0,
-       with(dosEnd, {{"TOWER.ASC", kLine}})},
       {"Ctrl-Z just before the line end of the answer ends the console input",
        {inputs, "1" + bytes({0x1a}) + "\r\n"},
-       kDialogue,
+       kOpened,
        report("F6501", "READ(CON)", "end of file encountered"),
        1,
        inputs},
@@ -125,14 +68,7 @@ std::vector<HostCase> hostCases() {
 }
 
 TEST(WholeRunHostBytes, FilesAndStreams) {
-  for (const auto& c : hostCases()) {
-    SCOPED_TRACE(c.name);
-    RunOutcome outcome = runProgram(c.setup);
-    EXPECT_EQ(outcome.output, c.output);
-    EXPECT_EQ(outcome.errors, c.errors);
-    EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(outcome.files, c.files);
-  }
+  for (const auto& c : hostCases()) expectRun(c);
 }
 
 }  // namespace

@@ -86,8 +86,12 @@ say "whole-run suites: $(echo $suites)"
 
 failed=0
 TOWERFLUX_E2E_PROGRAM=$windows_program TOWERFLUX_E2E_RUNNER=wine \
-  timeout 1200 "$repo/build/towerflux_tests" --gtest_filter="$filter" </dev/null || failed=1
+  timeout 1200 "$repo/build/towerflux_tests" --gtest_filter="$filter" </dev/null |
+  tee "$scratch/suite.log" || failed=1
 [[ $failed -eq 0 ]] || say "the whole-run suite failed under Wine"
+# A table whose rows skip one by one is listed as skipped although its other
+# rows ran (a failing row still fails it); the count says how many skipped.
+say "$(grep -c ': Skipped$' "$scratch/suite.log") skips, each with the facility it needs, above"
 
 # The example data through both programs, in both forms.
 run_example() {  # program runner answer dir
