@@ -60,6 +60,8 @@ struct FailureCase {
 
 void expectRun(const FailureCase& c) {
   SCOPED_TRACE(c.name);
+  if (std::string lacking = missingFacility(c.setup); !lacking.empty())
+    GTEST_SKIP() << c.name << ": needs " << lacking;
   RunOutcome outcome = runProgram(c.setup);
   EXPECT_EQ(outcome.output, c.output);
   EXPECT_EQ(outcome.errors, c.errors);
@@ -199,7 +201,6 @@ std::vector<FailureCase> openCases() {
 }
 
 TEST(FailureRun, Connecting) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs this host's file system and the test build";
   for (const auto& c : openCases()) expectRun(c);
 }
 
@@ -427,7 +428,6 @@ std::vector<FailureCase> transferCases() {
 }
 
 TEST(FailureRun, Transfers) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs this host's file system and the test build";
   for (const auto& c : transferCases()) expectRun(c);
 }
 
@@ -480,7 +480,7 @@ RunOutcome traced(const FileSet& files, const std::string& answer) {
 }
 
 TEST(FailureRun, StorageRunsOut) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs the test build";
+  if (!posixFacilities()) GTEST_SKIP() << "needs the fault-injection test build";
   const FileSet inputs = {{"KVBMET.INP", kControl},
                           {"TOWER.MET", kUnstableRecord + kStableRecord + kCautionRecord +
                                             kStableRecord}};
@@ -666,7 +666,7 @@ const KindFault kSweepFaults[] = {
 };
 
 TEST(FailureRun, SweepOfEveryCall) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs the test build";
+  if (!posixFacilities()) GTEST_SKIP() << "needs the fault-injection test build";
   const std::size_t hours = 40;
   const FileSet inputs = {{"KVBMET.INP", kControl},
                           {"TOWER.MET", towerData(hours - 1) + kCautionRecord}};
@@ -738,7 +738,6 @@ TEST(FailureRun, SweepOfEveryCall) {
 // A closed or full standard output.
 
 TEST(FailureRun, ConsoleOutputFails) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs pipes and the test build";
   const FileSet inputs = {{"KVBMET.INP", kControl},
                           {"TOWER.MET", kUnstableRecord + kStableRecord + kCautionRecord +
                                             kStableRecord}};
@@ -959,7 +958,7 @@ TEST(FailureRun, MillionHoursWithABadLastValue) {
 // A terminal test that fails takes the console for redirected streams: the
 // bytes on standard output stay those of the terminal run.
 TEST(FailureRun, TerminalTestFails) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs a pseudo-terminal and the test build";
+  if (!posixFacilities()) GTEST_SKIP() << "needs a pseudo-terminal and the fault-injection test build";
   const FileSet inputs = {{"KVBMET.INP", kControl},
                           {"TOWER.MET", kUnstableRecord + kCautionRecord}};
   for (const char* plan : {"terminal:1:fail", "terminal:2:fail", "terminal:1+:fail"}) {
@@ -976,7 +975,7 @@ TEST(FailureRun, TerminalTestFails) {
 
 // A plan the test build cannot read stops it before the program starts.
 TEST(FailureRun, FaultyPlanIsRefused) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs the test build";
+  if (!posixFacilities()) GTEST_SKIP() << "needs the fault-injection test build";
   RunOutcome outcome = runProgram(faulty(inputsOf(1), "1\n", "write:0:EIO"));
   EXPECT_EQ(outcome.status, 99);
   EXPECT_EQ(outcome.output, "");

@@ -222,7 +222,6 @@ TEST(WholeRunAscii, Files) {
 }
 
 TEST(WholeRunAscii, ReadOnlyFile) {
-  if (!posixFacilities()) GTEST_SKIP() << "no unprivileged user on this host";
   const std::string old = "kept\r\n";
   for (int hours : {0, 1}) {
     SCOPED_TRACE(hours);
@@ -231,6 +230,8 @@ TEST(WholeRunAscii, ReadOnlyFile) {
                       {"TOWER.ASC", old}};
     RunSetup setup{inputs, "1\n"};
     setup.readOnly = {"TOWER.ASC"};
+    if (std::string lacking = missingFacility(setup); !lacking.empty())
+      GTEST_SKIP() << "needs " << lacking;
     RunOutcome outcome = runProgram(setup);
     EXPECT_EQ(outcome.output, kDialogue + "\r\n");
     EXPECT_EQ(outcome.errors,
@@ -288,7 +289,6 @@ TEST(WholeRunBinary, Files) {
 }
 
 TEST(WholeRunBinary, ReadOnlyFile) {
-  if (!posixFacilities()) GTEST_SKIP() << "no unprivileged user on this host";
   const std::string old = "kept";
   for (int hours : {0, 1}) {
     SCOPED_TRACE(hours);
@@ -297,6 +297,8 @@ TEST(WholeRunBinary, ReadOnlyFile) {
                       {"TOWER.BIN", old}};
     RunSetup setup{inputs, "2\n"};
     setup.readOnly = {"TOWER.BIN"};
+    if (std::string lacking = missingFacility(setup); !lacking.empty())
+      GTEST_SKIP() << "needs " << lacking;
     RunOutcome outcome = runProgram(setup);
     EXPECT_EQ(outcome.errors,
               hours == 0 ? ""

@@ -56,6 +56,8 @@ inline FileSet with(FileSet files, const FileSet& more) {
 
 inline void expectRun(const RunCase& c) {
   SCOPED_TRACE(c.name);
+  if (std::string lacking = missingFacility(c.setup); !lacking.empty())
+    GTEST_SKIP() << c.name << ": needs " << lacking;
   RunOutcome outcome = runProgram(c.setup);
   EXPECT_EQ(outcome.output, c.output);
   EXPECT_EQ(outcome.errors, c.errors);

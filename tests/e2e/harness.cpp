@@ -188,6 +188,20 @@ void writeAll(int fd, const std::string& bytes) {
 
 bool posixFacilities() { return std::getenv("TOWERFLUX_E2E_RUNNER") == nullptr; }
 
+std::string missingFacility(const RunSetup& setup) {
+  if (posixFacilities()) return "";
+  if (!setup.program.empty() || setup.traceCalls)
+    return "the fault-injection test build, which is a program of this host only";
+  if (setup.terminal) return "a pseudo-terminal, which the program under the runner cannot use";
+  if (dropsPrivileges(setup))
+    return "dropping privileges to an unprivileged user, which the runner's prefix "
+           "does not allow (and Wine as superuser ignores read-only and no-access modes)";
+  // The runner's own process would meet the limit before the program does.
+  if (setup.fileSizeLimit >= 0) return "a file size limit (RLIMIT_FSIZE) on the program alone";
+  if (setup.handleLimit >= 0) return "a handle limit (RLIMIT_NOFILE) on the program alone";
+  return "";
+}
+
 RunOutcome runProgram(const RunSetup& setup) {
   // A program that ends while its input is still being given must not end
   // this process too.

@@ -51,3 +51,11 @@ RunOutcome runProgram(const RunSetup& setup);
 // True when the run can use pseudo-terminals and unprivileged users, which
 // some hosts of the program under test lack.
 bool posixFacilities();
+
+// The host facility that this run needs and the program under the runner
+// cannot be given (a Windows program under Wine has no POSIX terminal, Wine
+// run by the superuser writes files whatever their mode, resource limits
+// bind Wine's own process first, the fault-injection build is a program of
+// this host), or empty when the run can be made as set up. A test that
+// meets a non-empty answer skips with it.
+std::string missingFacility(const RunSetup& setup);
