@@ -44,13 +44,17 @@ runOne() {
   [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="$top/tests/fuzz/$target.dict")
   local status=0
   if [ "$workers" -gt 1 ]; then
-    options+=(-fork="$workers" -ignore_crashes=0)
+    options+=(-fork="$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
   fi
   "$program" "${options[@]}" "$work" "$seeds" >"$log" 2>&1 || status=$?
+  # One process prints its final statistics; with workers only the
+  # progress lines count the executions.
   local runs
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  [ -n "$runs" ] || runs=$(grep -oE 'Done [0-9]+ runs' "$log" | grep -oE '[0-9]+' | tail -1)
-  [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
+  [ -n "$runs" ] || runs=$(grep -aoE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
+  local timeouts
+  timeouts=$(grep -aoE 'oom/timeout/crash: [0-9]+/[0-9]+/[0-9]+' "$log" | tail -1 | cut -d' ' -f2 || true)
+  [ -z "$timeouts" ] || runs="$runs (oom/timeout/crash $timeouts)"
   local found
   found=$(find "$findings" -type f | wc -l)
   echo "fuzz-$target: ${runs:-0} executions in ${seconds} s, $found finding(s), exit $status"
