@@ -38,6 +38,7 @@ class FormatParser {
     Element e;
     e.edit = Edit::Fault;
     e.faultCode = code;
+    e.textStart = static_cast<std::uint32_t>(at_);
     format_.elements.push_back(e);
   }
 
