@@ -19,14 +19,20 @@
 
 namespace {
 
-std::vector<std::string> commandLine() {
+std::vector<std::string> commandLine(const RunSetup& setup) {
   std::vector<std::string> words;
+  if (!setup.program.empty()) {
+    words.push_back(setup.program);
+    words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
+    return words;
+  }
   if (const char* runner = std::getenv("TOWERFLUX_E2E_RUNNER")) {
     std::istringstream in(runner);
     for (std::string w; in >> w;) words.push_back(w);
   }
   const char* program = std::getenv("TOWERFLUX_E2E_PROGRAM");
   words.push_back(program && *program ? program : TOWERFLUX_PROGRAM);
+  words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
   return words;
 }
 
@@ -94,10 +100,10 @@ bool dropsPrivileges(const RunSetup& setup) {
   return !setup.readOnly.empty() && geteuid() == 0;
 }
 
-[[noreturn]] void execProgram(const std::string& dir, bool unprivileged) {
+[[noreturn]] void execProgram(const RunSetup& setup, const std::string& dir, bool unprivileged) {
   if (unprivileged && (setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)) _exit(124);
   if (chdir(dir.c_str()) != 0) _exit(125);
-  std::vector<std::string> words = commandLine();
+  std::vector<std::string> words = commandLine(setup);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -165,7 +171,7 @@ RunOutcome runProgram(const RunSetup& setup) {
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
-      execProgram(dir, unprivileged);
+      execProgram(setup, dir, unprivileged);
     }
     waitpid(child, &waitStatus, 0);
     outcome.output = readWhole(outputPath);
@@ -187,7 +193,7 @@ RunOutcome runProgram(const RunSetup& setup) {
     if (child == 0) {
       int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
-      execProgram(dir, unprivileged);
+      execProgram(setup, dir, unprivileged);
     }
     if (!setup.input.empty() &&
         write(master, setup.input.data(), setup.input.size()) < 0) {

@@ -13,6 +13,10 @@ struct RunSetup {
   std::string input;      // standard input, in full
   bool terminal{false};   // standard input and output are a terminal
   std::vector<std::string> readOnly;  // files the run may not write
+  // Another program of this build (a companion tool) and its arguments; an
+  // empty program is the program under test.
+  std::string program;
+  std::vector<std::string> arguments;
 };
 
 struct RunOutcome {
@@ -24,7 +28,8 @@ struct RunOutcome {
 
 // Runs the program under test: TOWERFLUX_E2E_PROGRAM if set, else the
 // program of this build, prefixed by the words of TOWERFLUX_E2E_RUNNER (for
-// example a Windows program under an emulator).
+// example a Windows program under an emulator). A setup that names its own
+// program runs that one as it is, followed by its arguments.
 RunOutcome runProgram(const RunSetup& setup);
 
 // True when the run can use pseudo-terminals and unprivileged users, which
