@@ -121,6 +121,13 @@ std::string itemName(std::size_t item, const ControlData& control) {
   return name + (quantities.empty() ? ", named by no slot" : ", which is " + quantities);
 }
 
+// The walk goes on through the format after the last item; a fault met
+// there belongs to no item.
+std::string itemOf(std::size_t item, const TowerReader& reader, const ControlData& control) {
+  if (item >= static_cast<std::size_t>(2 + reader.MAXC())) return "after the last item";
+  return "item " + itemName(item, control);
+}
+
 bool isFormatFault(const RunReport& report) {
   return report.code.size() == 5 && report.code.compare(0, 3, "F69") == 0 &&
          report.code[3] >= '8';
@@ -165,7 +172,7 @@ std::string whereInTower(const InputConnection& unit, const TowerReader& reader,
     const Element& fault = reader.format().elements.back();
     const std::string line(control.FMTLINE.begin(), control.FMTLINE.end());
     const std::int64_t column = static_cast<std::int64_t>(fault.textStart) + 1;
-    out += ", item " + itemName(place.item, control) + "\n";
+    out += ", " + itemOf(place.item, reader, control) + "\n";
     out += "  format line breaks at ";
     out += column > static_cast<std::int64_t>(line.size()) ? "its end (after column 80)"
                                                            : "column " + std::to_string(column);
@@ -173,7 +180,7 @@ std::string whereInTower(const InputConnection& unit, const TowerReader& reader,
                               std::min<std::int64_t>(column, 81));
     return out;
   }
-  out += ", item " + itemName(place.item, control) + "\n";
+  out += ", " + itemOf(place.item, reader, control) + "\n";
   if (place.firstColumn > 0 && place.inRecord) {
     const std::string& text = read.record;
     const std::int64_t length = place.lastColumn - place.firstColumn + 1;
@@ -198,7 +205,16 @@ std::string whereInHour(const HourRecord& record, const RunConstants& constants,
   out += "  step        ";
   out += trace.failed ? std::string(trace.step) : std::string("(not found again)");
   out += "\n  reached    ";
-  for (const auto& [name, value] : trace.reached) out += " " + std::string(name) + " " + real(value);
+  std::size_t width = 13;
+  for (const auto& [name, value] : trace.reached) {
+    std::string entry = " " + std::string(name) + " " + real(value);
+    if (width + entry.size() > 78) {
+      out += "\n             ";
+      width = 13;
+    }
+    out += entry;
+    width += entry.size();
+  }
   return out + "\n";
 }
 
