@@ -122,9 +122,10 @@ int main(int argc, char** argv) {
   if (!file.valid) {
     writeError(kTool, options.file + ": byte offset " + std::to_string(file.errorOffset) + ": " +
                           file.error +
-                          (file.hours.empty() ? std::string("; no record before it")
-                                              : "; " + std::to_string(file.hours.size()) +
-                                                    " records before it shown"));
+                          (file.hours.empty()       ? std::string("; no record before it")
+                           : file.hours.size() == 1 ? std::string("; 1 record before it shown")
+                                                    : "; " + std::to_string(file.hours.size()) +
+                                                          " records before it shown"));
     status = 1;
   }
   return status;
