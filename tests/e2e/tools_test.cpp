@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/fixtures.h"
 #include "e2e/harness.h"
 #include "dump/output-file.h"
 #include "tools/xml-check.h"
@@ -40,16 +41,10 @@ const std::string kExampleCsv = kHeader +
                                 "152,14,2,4.5,297.25,298.5,-0.25,0\n";
 const std::string kRecord1Csv = kHeader + "152,13,1.5,3.25,295.5,296,-0.125,150.25\n";
 
-const std::string kControl =
-    "0.01  2.0  10.0  20.0\r\n"
-    "1 2 3 4 5 6 7\r\n"
-    "(2I3,7F8.2)\r\n";
-const std::string kUnstableRecord =
-    "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\r\n";
-const std::string kStableRecord =
-    "182  2  288.00    1.00  288.50     .50    1.25  288.00  287.50\r\n";
-const std::string kCautionRecord =
-    "183 13  299.96    5.50  297.36 1012.07    7.90  295.86  300.36\r\n";
+using e2e::kCautionRecord;
+using e2e::kControl;
+using e2e::kStableRecord;
+using e2e::kUnstableRecord;
 
 struct ToolCase {
   std::string name;
@@ -289,9 +284,9 @@ TEST(CheckTool, RunsThatEndNormally) {
            "tower data    TOWER.MET\n"
            "  hours       3\n"
            "  unstable    2\n"
-           "  HO          0 to 549.09344 W/m2\n"
+           "  HO          0 to 699.7686 W/m2\n"
            "  HO above 400 W/m2: 1\n"
-           "    day 183 hour 13  HO 549.09344\n"
+           "    day 183 hour 13  HO 699.7686\n"
            "the run would end normally, exit status 0\n",
        "", 0},
       {"no tower records, files of other names",
