@@ -261,6 +261,9 @@ TEST(DumpTool, CommandLine) {
        kExampleCsv, "", 0},
       {"the version", dump({}, {"--version"}), "towerflux-dump (towerflux) 0.1.0\n", "", 0},
   };
+  RunSetup fromInput = dump({}, {"-"});
+  fromInput.input = kExampleBin;
+  cases.push_back({"- reads standard input", fromInput, kExampleCsv, "", 0});
   for (const auto& c : cases) expectTool(c);
   RunOutcome help = runProgram(dump({}, {"--help"}));
   EXPECT_EQ(help.status, 0);
