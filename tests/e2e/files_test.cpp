@@ -11,6 +11,7 @@
 #include "e2e/fixtures.h"
 #include "e2e/harness.h"
 #include "flux/hour.h"
+#include "flux/worked-hour.h"
 
 namespace {
 
@@ -167,13 +168,7 @@ std::string binaryFile(const std::vector<HourResult>& hours) {
 }
 
 HourResult hourOf(const HourRecord& record) {
-  ControlData control;
-  control.Z0 = 0.01f;
-  control.Z1 = 2.0f;
-  control.Z2 = 10.0f;
-  control.Z3 = 20.0f;
-  control.ICOL = {1, 2, 3, 4, 5, 6, 7};
-  return computeHour(makeRunConstants(), control, record);
+  return computeHour(makeRunConstants(), workedControl(), record);
 }
 
 const HourResult kStableHour =
