@@ -78,9 +78,10 @@ void runHours(UnitTable& units) {
   readControlData(units.control, control);
   TowerReader reader(units.tower, control);
 
+  ControlTerms terms;
   HourRecord record;
   while (reader.readTowerRecord(record)) {
-    const HourResult result = computeHour(constants, control, record);
+    const HourResult result = computeHour(constants, control, terms, record);
     if (needsCaution(result)) writeCaution(units.console, result);
     if (IFORM == 2) {
       units.binary.writeRecord(result);

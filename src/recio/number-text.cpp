@@ -2,6 +2,7 @@
 #include "recio/number-text.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -37,6 +38,19 @@ constexpr int kSignificantDigits = 18;
 // that the decimal exponent never overflows however the text and the field
 // shift it.
 constexpr long kExponentClamp = 100000;
+
+// Integers up to 2^53 and the powers of ten up to 10^22 are exact doubles.
+constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
+constexpr long kExactPowers = 22;
+constexpr std::array<double, kExactPowers + 1> kPowersOfTen = [] {
+  std::array<double, kExactPowers + 1> powers{};
+  double power = 1.0;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10.0;
+  }
+  return powers;
+}();
 
 }  // namespace
 
@@ -101,6 +115,7 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
   // The mantissa as its significant digits and a decimal exponent:
   // value = digits * 10^exponent.
   char digits[kSignificantDigits + 24];
+  std::uint64_t mantissa = 0;  // the kept digits as a number
   int kept = 0;
   bool anyDigit = false;
   bool point = false;
@@ -113,6 +128,7 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
         if (point) --exponent;
       } else if (kept < kSignificantDigits) {
         digits[kept++] = c;
+        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
         if (point) --exponent;
       } else if (!point) {
         ++exponent;  // a dropped digit before the point still counts for the magnitude
@@ -165,7 +181,14 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
   const long magnitude = kept + exponent;
   if (magnitude > 40) return 6104;
   double result = 0.0;
-  if (magnitude >= -330) {
+  if (mantissa <= kExactInDouble && exponent >= -kExactPowers && exponent <= kExactPowers) {
+    // Digits and power of ten are both exact doubles, so one multiplication
+    // or division rounds the decimal value once, to the nearest double:
+    // what the general conversion gives, without its text.
+    const double digitsValue = static_cast<double>(mantissa);
+    result = exponent < 0 ? digitsValue / kPowersOfTen[static_cast<std::size_t>(-exponent)]
+                          : digitsValue * kPowersOfTen[static_cast<std::size_t>(exponent)];
+  } else if (magnitude >= -330) {
     char* end = digits + kept;
     *end++ = 'e';
     end = std::to_chars(end, digits + sizeof digits, exponent).ptr;

@@ -275,3 +275,22 @@ TEST(ParseReal, ImpliedDecimalsAndScaleFactorMatchReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a text stops being short enough for one exact multiplication or
+// division: digits around 2^53 and exponents around 22.
+TEST(ParseReal, MatchesReferenceAtTheEdgesOfShortTexts) {
+  const char* const kTexts[] = {
+      "9007199254740992",   "9007199254740993",    "9007199254740994",
+      "9007199254740993e-3", "9007199254740993e-22", "9007199254740991e-23",
+      "1e22",               "1e23",                "3.4e-22",
+      "1e-22",              "1e-23",               "123456789012345e22",
+      "123456789012345e-22", "1234567890123456789e-10", ".3333333333333333333",
+      "293.15",             "0.1",                 "16777217",
+      "1.00000005960464477", "3.4028235e38",       "3.40282357e38",
+  };
+  for (const char* text : kTexts) expectLikeReference(text, 0, 0, text);
+}
+
+}  // namespace
