@@ -57,9 +57,8 @@ class FormattedWrite final : public FormatSink {
       // them, and they are laid out as F.
       length = editFixedText(std::get<float>(item), field.width, field.digits, text);
     }
-    if (field.width > 0 && static_cast<std::size_t>(field.width) > length)
-      appendBlanks(unit_, static_cast<std::size_t>(field.width) - length);
-    appendText(unit_, std::string_view(text, length));
+    appendField(unit_, std::string_view(text, length),
+                field.width > 0 ? static_cast<std::size_t>(field.width) : 0);
   }
 
   void noField(const OutputItem& item) {
