@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
@@ -497,6 +498,28 @@ TEST(ComputeHour, KeptControlTermsFailWhereTheyAreFirstNeeded) {
   EXPECT_EQ(report(workedRecord()), fresh);
   EXPECT_TRUE(terms.rootZ1Z2 && terms.logZ1Z0 && terms.logZ2Z1);
   EXPECT_EQ(report(workedRecord()), fresh);
+}
+
+}  // namespace
+
+namespace {
+
+// The processor's failure flags may be left set by work before the hour;
+// they say nothing about the hour itself.
+TEST(ComputeHour, FailureFlagsLeftFromEarlierWorkChangeNothing) {
+  const RunConstants constants = makeRunConstants();
+  const ControlData control = workedControl();
+  const std::string clean =
+      outcome([&] { return plain::hour(constants, control, workedRecord()); });
+  for (int flag : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
+    ControlTerms terms;
+    std::feraiseexcept(flag);
+    EXPECT_EQ(outcome([&] { return computeHour(constants, control, terms, workedRecord()); }),
+              clean);
+    std::feraiseexcept(flag);
+    EXPECT_EQ(outcome([&] { return computeHour(constants, control, terms, workedRecord()); }),
+              clean);
+  }
 }
 
 }  // namespace
