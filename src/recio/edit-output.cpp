@@ -20,6 +20,9 @@ constexpr std::array<std::uint64_t, 17> kPowersOfTen = [] {
   return powers;
 }();
 
+// Fields that show at most this many digits are written from one integer.
+constexpr std::int64_t kDirectDigits = 16;
+
 std::size_t asterisks(int w, char* text) {
   if (w <= 0) return 0;
   std::memset(text, '*', static_cast<std::size_t>(w));
@@ -96,6 +99,29 @@ std::size_t editFixedText(float x, int w, int d, char* text) {
 
   std::int64_t length = (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && s == 0 ? 1 : 0)) + 1 + d;
   if (length > w) return asterisks(w, text);
+
+  if (s <= kDirectDigits) {
+    // The field shows the integer kept·10^(s - keptCount) with d decimals
+    // (at most kDirectDigits digits): written from its last digit back.
+    std::uint64_t shown = kept * kPowersOfTen[static_cast<std::size_t>(s - keptCount)];
+    char* end = text + length;
+    char* out = end;
+    for (std::int64_t i = 0; i < d; ++i) {
+      *--out = static_cast<char>('0' + shown % 10);
+      shown /= 10;
+    }
+    *--out = '.';
+    if (n > 0) {
+      for (std::int64_t i = 0; i < n; ++i) {
+        *--out = static_cast<char>('0' + shown % 10);
+        shown /= 10;
+      }
+    } else if (n == 0 && s == 0) {
+      *--out = '0';
+    }
+    if (negative) *--out = '-';
+    return static_cast<std::size_t>(length);
+  }
 
   char digits[8];
   for (int i = keptCount - 1; i >= 0; --i) {
