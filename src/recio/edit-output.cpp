@@ -23,6 +23,33 @@ constexpr std::array<std::uint64_t, 17> kPowersOfTen = [] {
 // Fields that show at most this many digits are written from one integer.
 constexpr std::int64_t kDirectDigits = 16;
 
+// Writes the last count digits of value backwards from end, two at a time,
+// and drops them from value; returns where they begin.
+char* lastDigits(std::uint64_t& value, std::int64_t count, char* end) {
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  for (; count >= 2; count -= 2) {
+    const std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    end -= 2;
+    end[0] = kPairs[pair];
+    end[1] = kPairs[pair + 1];
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return end;
+}
+
+// The blanks that right-justify a text of length characters in w columns;
+// returns where the text begins.
+char* blanksBefore(char* field, int w, std::int64_t length) {
+  for (std::int64_t i = length; i < w; ++i) *field++ = ' ';
+  return field;
+}
+
 std::size_t asterisks(int w, char* text) {
   if (w <= 0) return 0;
   std::memset(text, '*', static_cast<std::size_t>(w));
@@ -40,9 +67,9 @@ std::size_t notFinite(float x, int w, char* text) {
   return w > 0 ? static_cast<std::size_t>(w) : 0;
 }
 
-}  // namespace
-
-std::size_t editIntegerText(std::int32_t value, int w, char* text) {
+// With justify set, the text goes behind the w - length blanks that the
+// field owes, so that the whole field is written in place.
+std::size_t editIntegerInto(std::int32_t value, int w, char* text, bool justify) {
   std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
                                       : static_cast<std::uint32_t>(value);
   char reversed[10];
@@ -53,13 +80,14 @@ std::size_t editIntegerText(std::int32_t value, int w, char* text) {
   } while (magnitude > 0);
   int length = digits + (value < 0 ? 1 : 0);
   if (length > w) return asterisks(w, text);
+  if (justify) text = blanksBefore(text, w, length);
   char* out = text;
   if (value < 0) *out++ = '-';
   while (digits > 0) *out++ = reversed[--digits];
   return static_cast<std::size_t>(length);
 }
 
-std::size_t editFixedText(float x, int w, int d, char* text) {
+std::size_t editFixedInto(float x, int w, int d, char* text, bool justify) {
   if (!std::isfinite(x)) return notFinite(x, w, text);
   DecimalDigits D = decimalDigits(x);
   bool negative = std::signbit(x) && D.digits != 0;
@@ -99,23 +127,17 @@ std::size_t editFixedText(float x, int w, int d, char* text) {
 
   std::int64_t length = (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && s == 0 ? 1 : 0)) + 1 + d;
   if (length > w) return asterisks(w, text);
+  if (justify) text = blanksBefore(text, w, length);
 
   if (s <= kDirectDigits) {
     // The field shows the integer kept·10^(s - keptCount) with d decimals
     // (at most kDirectDigits digits): written from its last digit back.
     std::uint64_t shown = kept * kPowersOfTen[static_cast<std::size_t>(s - keptCount)];
-    char* end = text + length;
-    char* out = end;
-    for (std::int64_t i = 0; i < d; ++i) {
-      *--out = static_cast<char>('0' + shown % 10);
-      shown /= 10;
-    }
+    char* out = text + length;
+    out = lastDigits(shown, d, out);
     *--out = '.';
     if (n > 0) {
-      for (std::int64_t i = 0; i < n; ++i) {
-        *--out = static_cast<char>('0' + shown % 10);
-        shown /= 10;
-      }
+      out = lastDigits(shown, n, out);
     } else if (n == 0 && s == 0) {
       *--out = '0';
     }
@@ -148,25 +170,32 @@ std::size_t editFixedText(float x, int w, int d, char* text) {
   return static_cast<std::size_t>(length);
 }
 
-namespace {
+}  // namespace
 
-std::string rightJustified(const char* text, std::size_t length, int w) {
-  std::size_t width = w > 0 ? static_cast<std::size_t>(w) : 0;
-  std::string field(width - length, ' ');
-  field.append(text, length);
+std::size_t editIntegerText(std::int32_t value, int w, char* text) {
+  return editIntegerInto(value, w, text, false);
+}
+
+std::size_t editFixedText(float x, int w, int d, char* text) {
+  return editFixedInto(x, w, d, text, false);
+}
+
+void editIntegerField(std::int32_t value, int w, char* field) {
+  editIntegerInto(value, w, field, true);
+}
+
+void editFixedField(float x, int w, int d, char* field) {
+  editFixedInto(x, w, d, field, true);
+}
+
+std::string editInteger(std::int32_t value, int w) {
+  std::string field(w > 0 ? static_cast<std::size_t>(w) : 0, ' ');
+  editIntegerField(value, w, field.data());
   return field;
 }
 
-}  // namespace
-
-std::string editInteger(std::int32_t value, int w) {
-  std::string text(w > 11 ? static_cast<std::size_t>(w) : 11, ' ');
-  std::size_t length = editIntegerText(value, w, text.data());
-  return rightJustified(text.data(), length, w);
-}
-
 std::string editFixed(float x, int w, int d) {
-  std::string text(w > 0 ? static_cast<std::size_t>(w) : 0, ' ');
-  std::size_t length = editFixedText(x, w, d, text.data());
-  return rightJustified(text.data(), length, w);
+  std::string field(w > 0 ? static_cast<std::size_t>(w) : 0, ' ');
+  editFixedField(x, w, d, field.data());
+  return field;
 }

@@ -98,7 +98,7 @@ void appendText(OutputConnection& unit, std::string_view text) {
   }
 }
 
-void appendFieldSlowly(OutputConnection& unit, std::string_view text, std::size_t width) {
+void appendField(OutputConnection& unit, std::string_view text, std::size_t width) {
   if (width > text.size()) appendBlanks(unit, width - text.size());
   appendText(unit, text);
 }

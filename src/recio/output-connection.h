@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,25 +51,18 @@ void appendBlanks(OutputConnection& unit, std::size_t n);
 void appendText(OutputConnection& unit, std::string_view text);
 
 // A right-justified field of width characters: the blanks that width leaves
-// beside text are owed, then text is appended. Placed straight into the
-// buffer when it has room and nothing else is owed.
-void appendFieldSlowly(OutputConnection& unit, std::string_view text, std::size_t width);
+// beside text are owed, then text is appended.
+void appendField(OutputConnection& unit, std::string_view text, std::size_t width);
 
-// text must be readable for 16 bytes from its start, whatever its length.
-inline void appendField(OutputConnection& unit, std::string_view text, std::size_t width) {
-  constexpr std::size_t kShortField = 16;
-  if (unit.pendingBlanks == 0 && width <= kShortField && text.size() <= width &&
-      unit.count + 2 * kShortField <= unit.capacity) {
-    // Whole 16-byte moves: the bytes they put past the field lie beyond the
-    // buffer's count, where nothing is written out.
-    char* out = unit.buffer.data() + unit.count;
-    std::memset(out, ' ', kShortField);
-    std::memcpy(out + (width - text.size()), text.data(), kShortField);
-    unit.count += width;
-    unit.recordLength = static_cast<std::uint16_t>(unit.recordLength + width);
-    return;
-  }
-  appendFieldSlowly(unit, text, width);
+// Room for the next width characters of the record straight in the buffer,
+// when the buffer has that room and no blanks are owed; the characters then
+// count as placed, and the caller fills all of them. nullptr otherwise.
+inline char* reserveField(OutputConnection& unit, std::size_t width) {
+  if (unit.pendingBlanks != 0 || width > unit.capacity - unit.count) return nullptr;
+  char* room = unit.buffer.data() + unit.count;
+  unit.count += width;
+  unit.recordLength = static_cast<std::uint16_t>(unit.recordLength + width);
+  return room;
 }
 
 // A text file's record gets CR LF and stays in the buffer; a console record

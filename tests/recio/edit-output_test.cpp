@@ -224,3 +224,28 @@ TEST(EditOutput, FixedFieldsMatchAnExactReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field edited in place and the same text edited without its blanks, then
+// right-justified, must be the same characters.
+TEST(EditOutput, TextsWithoutBlanksMatchTheFields) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 200000; ++i) {
+    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    const auto value = static_cast<std::int32_t>(random()) >> (random() % 32);
+    const int w = static_cast<int>(random() % 14);
+    const int d = w > 0 ? static_cast<int>(random() % static_cast<unsigned>(w)) : 0;
+    char text[16];
+    std::size_t length = editFixedText(x, w, d, text);
+    ASSERT_EQ(std::string(static_cast<std::size_t>(w) - length, ' ') + std::string(text, length),
+              editFixed(x, w, d))
+        << std::hexfloat << x << " F" << w << "." << d;
+    length = editIntegerText(value, w, text);
+    ASSERT_EQ(std::string(static_cast<std::size_t>(w) - length, ' ') + std::string(text, length),
+              editInteger(value, w))
+        << value << " I" << w;
+  }
+}
+
+}  // namespace
