@@ -23,6 +23,54 @@ constexpr std::array<std::uint64_t, 17> kPowersOfTen = [] {
 // Fields that show at most this many digits are written from one integer.
 constexpr std::int64_t kDirectDigits = 16;
 
+// The rounding of the field straight from the binary value m·2^-P, for the
+// reals from 1e-5 up to 2^23 and up to 9 decimals (nearly every real an
+// output field meets); false for the others, which take the decimal digits.
+//   The field rounds half up at its k-th significant digit the 16-digit
+// decimal value, itself rounded half up from the exact one. With u the unit
+// of the k-th digit and v that of the 16th, it rounds up exactly when the
+// exact remainder below u is at least u/2 - v/2. In this range the 16-digit
+// value never rounds up to the next power of ten (that would need a binary
+// fraction below 10^-16 of the value, and these reals have at most 40
+// fraction bits), so the digits before the point are those of the exact
+// value.
+bool roundDirectly(float x, int d, std::int64_t& n, std::int64_t& s, std::uint64_t& kept,
+                   int& keptCount) {
+  const float magnitude = std::fabs(x);
+  if (!(magnitude >= 1e-5f && magnitude < 8388608.0f) || d < 0 || d > 9) return false;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+  const int P = 150 - static_cast<int>((bits >> 23) & 0xFF);  // 1 to 40
+  const std::uint64_t one = std::uint64_t{1} << P;
+
+  // e: the digits before the point, or minus the zeros right after it.
+  std::int64_t e = 1;
+  if (const std::uint64_t whole = m >> P; whole > 0) {
+    while (whole >= kPowersOfTen[static_cast<std::size_t>(e)]) ++e;
+  } else {
+    e = 0;
+    while (m * kPowersOfTen[static_cast<std::size_t>(1 - e)] < one) --e;
+  }
+  if (e + d < 0) return false;
+  s = e + d;
+  const std::int64_t k = s < 7 ? s : 7;
+  const std::uint64_t scaled = m * kPowersOfTen[static_cast<std::size_t>(k - e)];
+  const std::uint64_t below = scaled & (one - 1);
+  const std::uint64_t steps = kPowersOfTen[static_cast<std::size_t>(16 - k)];
+  using Wide = unsigned __int128;
+  const bool up = static_cast<Wide>(2 * below) * steps >= static_cast<Wide>(steps - 1) << P;
+  kept = (scaled >> P) + (up ? 1 : 0);
+  keptCount = static_cast<int>(k);
+  n = e;
+  if (kept == kPowersOfTen[static_cast<std::size_t>(k)]) {
+    // A carry out of the first digit leaves "1" and k zeros.
+    keptCount = static_cast<int>(k) + 1;
+    ++n;
+    ++s;
+  }
+  return true;
+}
+
 // Writes the last count digits of value backwards from end, two at a time,
 // and drops them from value; returns where they begin.
 char* lastDigits(std::uint64_t& value, std::int64_t count, char* end) {
@@ -89,41 +137,45 @@ std::size_t editIntegerInto(std::int32_t value, int w, char* text, bool justify)
 
 std::size_t editFixedInto(float x, int w, int d, char* text, bool justify) {
   if (!std::isfinite(x)) return notFinite(x, w, text);
-  DecimalDigits D = decimalDigits(x);
-  bool negative = std::signbit(x) && D.digits != 0;
+  bool negative = std::signbit(x) && x != 0;
   // Wide enough for any width and decimals a format can give.
-  std::int64_t n = D.exponent;  // digits before the point
-  std::int64_t s = n + d;       // significant digits the field shows
-  // The digits of D that the field takes, as a number of keptCount digits;
-  // the positions after them show "0".
+  std::int64_t n = 0;  // digits before the point
+  std::int64_t s = 0;  // significant digits the field shows
+  // The digits that the field takes, as a number of keptCount digits; the
+  // positions after them show "0".
   std::uint64_t kept = 0;
   int keptCount = 0;
-  if (s < 0) {
-    negative = false;
-    n = -d;
-    s = 0;
-  } else {
-    // A 32-bit real carries no more than 7 significant digits to a field.
-    int k = s < 7 ? static_cast<int>(s) : 7;
-    if (D.count > k) {
-      std::uint64_t withNext = D.digits / kPowersOfTen[D.count - k - 1];
-      kept = withNext / 10;
-      keptCount = k;
-      if (withNext % 10 >= 5) {
-        ++kept;
-        // A carry out of the first digit leaves "1" and k zeros.
-        if (kept == kPowersOfTen[k]) {
-          keptCount = k + 1;
-          ++n;
-          ++s;
-        }
-      }
+  if (!roundDirectly(x, d, n, s, kept, keptCount)) {
+    DecimalDigits D = decimalDigits(x);
+    n = D.exponent;
+    s = n + d;
+    if (s < 0) {
+      negative = false;
+      n = -d;
+      s = 0;
     } else {
-      kept = D.digits;
-      keptCount = D.count;
+      // A 32-bit real carries no more than 7 significant digits to a field.
+      int k = s < 7 ? static_cast<int>(s) : 7;
+      if (D.count > k) {
+        std::uint64_t withNext = D.digits / kPowersOfTen[D.count - k - 1];
+        kept = withNext / 10;
+        keptCount = k;
+        if (withNext % 10 >= 5) {
+          ++kept;
+          // A carry out of the first digit leaves "1" and k zeros.
+          if (kept == kPowersOfTen[k]) {
+            keptCount = k + 1;
+            ++n;
+            ++s;
+          }
+        }
+      } else {
+        kept = D.digits;
+        keptCount = D.count;
+      }
     }
-    if (kept == 0) negative = false;
   }
+  if (kept == 0) negative = false;
 
   std::int64_t length = (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && s == 0 ? 1 : 0)) + 1 + d;
   if (length > w) return asterisks(w, text);

@@ -249,3 +249,32 @@ TEST(EditOutput, TextsWithoutBlanksMatchTheFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reals that most fields meet, from 1e-5 to 2^23, with every number of
+// decimals up to 9 and the halfway points of each: decided by the exact
+// value as the reference decides them.
+TEST(EditOutput, FixedFieldsOfOrdinaryRealsMatchTheReference) {
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<std::uint32_t> fraction(0, 0x7FFFFF), exponent(108, 150);
+  std::uniform_int_distribution<int> decimals(0, 9);
+  int failures = 0;
+  for (int i = 0; i < 60000; ++i) {
+    const int d = decimals(random);
+    const std::uint32_t sign = (random() & 1u) << 31;
+    float x = std::bit_cast<float>(sign | exponent(random) << 23 | fraction(random));
+    // Also a halfway point of the last decimal and its neighbours.
+    const float unit = std::pow(10.0f, static_cast<float>(-d));
+    const float half = (std::floor(x / unit) + 0.5f) * unit;
+    for (float v : {x, half, std::nextafter(half, 0.0f), std::nextafter(half, 1e9f)}) {
+      std::string expected = referenceField(v, 20, d);
+      std::string actual = editFixed(v, 20, d);
+      if (actual != expected && ++failures <= 10)
+        ADD_FAILURE() << std::hexfloat << v << " F20." << d << ": \"" << actual << "\" != \""
+                      << expected << "\"";
+    }
+  }
+}
+
+}  // namespace
