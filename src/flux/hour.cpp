@@ -216,18 +216,23 @@ HourResult computeHour(const RunConstants& constants, const ControlData& control
 
 // Most hours fail nowhere, and testing every operation as it is carried out
 // costs as much as the arithmetic itself. So the hour is first computed with
-// the noting arithmetic into a copy of the kept terms; only an hour with a
+// the noting arithmetic, new kept terms held apart; only an hour with a
 // note is computed again, from the start, with the reporting arithmetic,
 // which gives the same values and raises at the same operation as if it had
 // been the only computation.
 HourResult computeHour(const RunConstants& c, const ControlData& control, ControlTerms& terms,
                        const HourRecord& record, UnstableHour* unstable) {
-  if (std::fetestexcept(kFailureFlags)) std::feclearexcept(kFailureFlags);
+  // A flag left set by work before the hour only makes the hour computed
+  // twice; the flags are cleared whenever one is found set.
   NotingArithmetic noting;
   noting.doubtful = anyNotANumber(c, control, record);
-  ControlTerms tried = terms;
+  // Terms that are all known are only read; otherwise new ones go into a
+  // copy that is kept only if the hour needs no second computation.
+  const bool termsKnown = terms.rootZ1Z2 && terms.logZ1Z0 && terms.logZ2Z1;
+  ControlTerms tried;
+  if (!termsKnown) tried = terms;
   UnstableHour profile;
-  Hour<NotingArithmetic> first{noting, c, control, tried};
+  Hour<NotingArithmetic> first{noting, c, control, termsKnown ? terms : tried};
   HourResult result = first.compute(record, profile);
   bool unstableHour = first.unstableHour;
   // The results are in memory before the flags are read.
@@ -238,7 +243,7 @@ HourResult computeHour(const RunConstants& c, const ControlData& control, Contro
     Hour<ReportingArithmetic> again{reporting, c, control, terms};
     result = again.compute(record, profile);
     unstableHour = again.unstableHour;
-  } else {
+  } else if (!termsKnown) {
     terms = tried;
   }
   if (unstable && unstableHour) *unstable = profile;
