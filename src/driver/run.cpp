@@ -36,7 +36,26 @@ struct UnitTable {
   AsciiOutputFile ascii;    // unit 9, TOWER.ASC
   BinaryOutputFile binary;  // unit 10, TOWER.BIN
   std::vector<int> connected;
+  // The statement under way, for the one report that no statement raises
+  // itself: storage running out in the middle of it.
+  StatementKind statement{StatementKind::Open};
+  std::string_view statementName;
 };
+
+void startStatement(UnitTable& units, StatementKind kind, std::string_view name) {
+  units.statement = kind;
+  units.statementName = name;
+}
+
+std::string_view unitName(int unit) {
+  switch (unit) {
+    case kControlUnit: return "KVBMET.INP";
+    case kTowerUnit: return "TOWER.MET";
+    case kAsciiUnit: return AsciiOutputFile::kName;
+    case kBinaryUnit: return BinaryOutputFile::kName;
+  }
+  return "";
+}
 
 constexpr std::string_view kDialogue[] = {
     "Form of output data: ",
@@ -59,12 +78,19 @@ std::int32_t askOutputForm(Console& console) {
 }
 
 void runHours(UnitTable& units) {
+  // The unit table's list of connections has room for all of them before
+  // the first: a unit that is connected is always closed.
+  startStatement(units, StatementKind::Open, unitName(kControlUnit));
+  units.connected.reserve(3);
   connectInputFile(units.control, "KVBMET.INP");
   units.connected.push_back(kControlUnit);
+  startStatement(units, StatementKind::Open, unitName(kTowerUnit));
   connectInputFile(units.tower, "TOWER.MET");
   units.connected.push_back(kTowerUnit);
 
+  startStatement(units, StatementKind::Write, units.console.output.name);
   const std::int32_t IFORM = askOutputForm(units.console);
+  startStatement(units, StatementKind::Open, unitName(IFORM == 1 ? kAsciiUnit : kBinaryUnit));
   if (IFORM == 1) {
     units.ascii.connect();
     units.connected.push_back(kAsciiUnit);
@@ -75,14 +101,21 @@ void runHours(UnitTable& units) {
 
   const RunConstants constants = makeRunConstants();
   ControlData control;
+  startStatement(units, StatementKind::Read, unitName(kControlUnit));
   readControlData(units.control, control);
   TowerReader reader(units.tower, control);
 
   ControlTerms terms;
   HourRecord record;
-  while (reader.readTowerRecord(record)) {
+  for (;;) {
+    startStatement(units, StatementKind::Read, unitName(kTowerUnit));
+    if (!reader.readTowerRecord(record)) break;
     const HourResult result = computeHour(constants, control, terms, record);
-    if (needsCaution(result)) writeCaution(units.console, result);
+    if (needsCaution(result)) {
+      startStatement(units, StatementKind::Write, units.console.output.name);
+      writeCaution(units.console, result);
+    }
+    startStatement(units, StatementKind::Write, unitName(IFORM == 2 ? kBinaryUnit : kAsciiUnit));
     if (IFORM == 2) {
       units.binary.writeRecord(result);
     } else {
@@ -110,12 +143,18 @@ int closeRun(UnitTable& units, int status) {
     } catch (const RunReport& report) {
       writeReport(report);
       status = 1;
+    } catch (const std::bad_alloc&) {
+      writeIoReport(6700, StatementKind::Close, unitName(unit));
+      status = 1;
     }
   }
   try {
     closeConsole(units.console);
   } catch (const RunReport& report) {
     writeReport(report);
+    status = 1;
+  } catch (const std::bad_alloc&) {
+    writeIoReport(6700, StatementKind::Close, units.console.output.name);
     status = 1;
   }
   return status;
@@ -129,6 +168,11 @@ int runTowerflux() {
   // files, not kill the process with records still in its buffers.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+  // Likewise a limit on the size of files: the write that meets it is
+  // refused as by a full device and reported.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   UnitTable units;
   connectConsole(units.console);
   int status = 0;
@@ -137,6 +181,10 @@ int runTowerflux() {
   } catch (const RunReport& report) {
     writeReport(report);
     status = report.exitStatus;
+  } catch (const std::bad_alloc&) {
+    // Written from its parts: building a report needs storage too.
+    writeIoReport(6700, units.statement, units.statementName);
+    status = 1;
   }
   return closeRun(units, status);
 }

@@ -36,12 +36,16 @@ class FormattedRead final : public FormatSink {
       : unit_(unit), format_(format), endBranch_(endBranch), buffers_(buffers) {}
 
   int run(std::span<const FormattedItem> items) {
+    ReadPlace& place = buffers_.place;
+    place = ReadPlace{};
     for (const FormattedItem& item : items) {
+      place.firstColumn = 0;
       WalkStep step = nextField(format_, walk_, *this);
       // Faults raise; only the end of the file stops the walk.
       if (step.stop == WalkStop::Stopped) return -1;
       if (step.stop == WalkStop::NoField) fail(noFieldError(item));
       if (!readItem(*step.field, item)) return -1;
+      ++place.item;
     }
     if (!finishWalk(format_, walk_, *this)) return -1;
     return skipRecord() ? 0 : -1;
@@ -99,6 +103,8 @@ class FormattedRead final : public FormatSink {
     record.clear();
     int c = nextByte(unit_);
     if (c == kEndOfFile) return endOfFile();
+    ++unit_.records;
+    buffers_.place.inRecord = true;
     while (c != '\n' && c != kEndOfFile) {
       record.push_back(static_cast<char>(c));
       const char* held = unit_.buffer.data() + unit_.position;
@@ -120,6 +126,7 @@ class FormattedRead final : public FormatSink {
   bool skipRecord() {
     if (!needRecord()) return false;
     loaded_ = false;
+    buffers_.place.inRecord = false;
     ended_ = false;
     position_ = 0;
     movePending_ = false;
@@ -154,6 +161,8 @@ class FormattedRead final : public FormatSink {
   // blank mode BZ except right after an exponent letter. Leading blanks
   // never count. In a Z field every blank is a 0.
   std::string_view takeNumeric(std::int64_t width, bool hexField) {
+    buffers_.place.firstColumn = position_ + 1;
+    buffers_.place.lastColumn = position_;
     if (ended_) return {};
     const char* from = buffers_.record.data() + position_;
     std::int64_t left = recordLength() - position_;
@@ -166,6 +175,7 @@ class FormattedRead final : public FormatSink {
       if (blank && leading == count) ++leading;
       else blanks = blanks || blank;
     }
+    buffers_.place.lastColumn = position_ + static_cast<std::int64_t>(count);
     if (count < limit) {
       position_ += static_cast<std::int64_t>(count) + 1;  // the comma is consumed
     } else {
@@ -195,6 +205,13 @@ class FormattedRead final : public FormatSink {
     return text;
   }
 
+  // The columns of a field of count characters from the current position,
+  // as takeNumeric keeps them.
+  void keepPlace(std::size_t count) {
+    buffers_.place.firstColumn = position_ + 1;
+    buffers_.place.lastColumn = position_ + static_cast<std::int64_t>(count);
+  }
+
   // A numeric field in its plain form (see parsePlainReal), converted as its
   // characters are taken; false leaves the field untaken, for takeNumeric
   // and the full rules. In blank mode BZ a leading blank is a digit, so only
@@ -206,6 +223,7 @@ class FormattedRead final : public FormatSink {
     std::int64_t left = recordLength() - position_;
     std::size_t count = static_cast<std::size_t>(std::min(width, left));
     if (convert(std::string_view(from, count))) {
+      keepPlace(count);
       position_ += static_cast<std::int64_t>(count);
       if (width > left) ended_ = true;  // the field ran into the record's end
       return true;
@@ -216,6 +234,7 @@ class FormattedRead final : public FormatSink {
     if (!comma) return false;
     count = static_cast<std::size_t>(static_cast<const char*>(comma) - from);
     if (!convert(std::string_view(from, count))) return false;
+    keepPlace(count);
     position_ += static_cast<std::int64_t>(count) + 1;
     return true;
   }

@@ -145,3 +145,18 @@ void writeReport(const RunReport& report) {
   writePiece(report.message);
   writePiece("\r\n");
 }
+
+void writeIoReport(int number, StatementKind kind, std::string_view name) {
+  char code[8];
+  std::snprintf(code, sizeof code, "F%04d", number);
+  writePiece("\r\n");
+  writePiece("run-time error ");
+  writePiece(code);
+  writePiece(": ");
+  writePiece(statementName(kind));
+  writePiece("(");
+  writePiece(name);
+  writePiece(")\r\n- ");
+  writePiece(ioMessage(number));
+  writePiece("\r\n");
+}

@@ -35,6 +35,11 @@ RunReport ioReport(int number, StatementKind kind, std::string_view name);
 // The bytes of a report as they reach the standard error stream.
 std::string reportText(const RunReport& report);
 
+// Writes the report of a failed input or output statement straight from its
+// parts, building nothing: the report for exhausted storage must still go out
+// when no storage is left.
+void writeIoReport(int number, StatementKind kind, std::string_view name);
+
 // Writes the report to the standard error stream, piece by piece, each piece
 // with its own unbuffered write. A failing write is passed over: there is
 // nowhere left to tell of it.

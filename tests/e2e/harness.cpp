@@ -5,28 +5,39 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+const char* const kFaultyProgram = TOWERFLUX_FAULTY_PROGRAM;
+
 namespace {
 
-std::vector<std::string> commandLine() {
+std::vector<std::string> commandLine(const RunSetup& setup) {
   std::vector<std::string> words;
+  if (!setup.program.empty()) {
+    words.push_back(setup.program);
+    words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
+    return words;
+  }
   if (const char* runner = std::getenv("TOWERFLUX_E2E_RUNNER")) {
     std::istringstream in(runner);
     for (std::string w; in >> w;) words.push_back(w);
   }
   const char* program = std::getenv("TOWERFLUX_E2E_PROGRAM");
   words.push_back(program && *program ? program : TOWERFLUX_PROGRAM);
+  words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
   return words;
 }
 
@@ -91,13 +102,38 @@ int statusOf(int waitStatus) {
 constexpr uid_t kUnprivileged = 65534;
 
 bool dropsPrivileges(const RunSetup& setup) {
-  return !setup.readOnly.empty() && geteuid() == 0;
+  return (!setup.readOnly.empty() || !setup.noAccess.empty() || setup.lockedDirectory) &&
+         geteuid() == 0;
 }
 
-[[noreturn]] void execProgram(const std::string& dir, bool unprivileged) {
+void setLimit(int resource, long value) {
+  if (value < 0) return;
+  struct rlimit limit;
+  limit.rlim_cur = static_cast<rlim_t>(value);
+  limit.rlim_max = static_cast<rlim_t>(value);
+  if (setrlimit(resource, &limit) != 0) _exit(123);
+}
+
+// In the child, after its standard streams are in place: the conditions of
+// the run, then the program. Signals come to the program as the shell gives
+// them, whatever this test process does with them.
+[[noreturn]] void execProgram(const RunSetup& setup, const std::string& root,
+                              const std::string& dir, bool unprivileged) {
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
+  for (const auto& assignment : setup.environment) {
+    std::size_t equals = assignment.find('=');
+    setenv(assignment.substr(0, equals).c_str(),
+           equals == std::string::npos ? "" : assignment.c_str() + equals + 1, 1);
+  }
+  if (setup.traceCalls) setenv("TOWERFLUX_FAULT_LOG", (root + "/calls").c_str(), 1);
+  setLimit(RLIMIT_FSIZE, setup.fileSizeLimit);
+  setLimit(RLIMIT_NOFILE, setup.handleLimit);
   if (unprivileged && (setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)) _exit(124);
   if (chdir(dir.c_str()) != 0) _exit(125);
-  std::vector<std::string> words = commandLine();
+  alarm(static_cast<unsigned>(setup.timeLimit));
+  std::vector<std::string> words = commandLine(setup);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -122,11 +158,59 @@ std::string drain(int fd) {
   return bytes;
 }
 
+// Keeps the first limit bytes from fd and passes over the rest until nothing
+// has come for a while: the program is then waiting for its console input,
+// and what it wrote before that has been taken, as a pipe's buffer would.
+std::string drainSome(int fd, long limit) {
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    struct pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, 300) <= 0) break;
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(n),
+                                               static_cast<std::size_t>(limit) - bytes.size());
+      bytes.append(chunk, keep);
+    } else if (!(n < 0 && errno == EINTR)) {
+      break;
+    }
+  }
+  return bytes;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the program is gone; what it read is what counts
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 }  // namespace
 
 bool posixFacilities() { return std::getenv("TOWERFLUX_E2E_RUNNER") == nullptr; }
 
+std::string missingFacility(const RunSetup& setup) {
+  if (posixFacilities()) return "";
+  if (!setup.program.empty() || setup.traceCalls)
+    return "the fault-injection test build, which is a program of this host only";
+  if (setup.terminal) return "a pseudo-terminal, which the program under the runner cannot use";
+  if (dropsPrivileges(setup))
+    return "dropping privileges to an unprivileged user, which the runner's prefix "
+           "does not allow (and Wine as superuser ignores read-only and no-access modes)";
+  // The runner's own process would meet the limit before the program does.
+  if (setup.fileSizeLimit >= 0) return "a file size limit (RLIMIT_FSIZE) on the program alone";
+  if (setup.handleLimit >= 0) return "a handle limit (RLIMIT_NOFILE) on the program alone";
+  return "";
+}
+
 RunOutcome runProgram(const RunSetup& setup) {
+  // A program that ends while its input is still being given must not end
+  // this process too.
+  signal(SIGPIPE, SIG_IGN);
   char pattern[] = "/tmp/towerflux-e2e-XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
   const std::string root = pattern;
@@ -139,7 +223,11 @@ RunOutcome runProgram(const RunSetup& setup) {
       writeWhole(dir + "/" + name, bytes);
     }
   }
+  for (const auto& [name, target] : setup.links)
+    if (symlink(target.c_str(), (dir + "/" + name).c_str()) != 0)
+      throw std::runtime_error("cannot link " + name);
   for (const auto& name : setup.readOnly) chmod((dir + "/" + name).c_str(), 0444);
+  for (const auto& name : setup.noAccess) chmod((dir + "/" + name).c_str(), 0);
   const bool unprivileged = dropsPrivileges(setup);
   if (unprivileged) {
     chmod(root.c_str(), 0755);
@@ -149,6 +237,7 @@ RunOutcome runProgram(const RunSetup& setup) {
       if (chown((dir + "/" + name).c_str(), kUnprivileged, kUnprivileged) != 0)
         throw std::runtime_error("cannot hand " + name + " over");
   }
+  if (setup.lockedDirectory) chmod(dir.c_str(), 0555);
   const std::string inputPath = root + "/stdin";
   const std::string outputPath = root + "/stdout";
   const std::string errorPath = root + "/stderr";
@@ -156,16 +245,43 @@ RunOutcome runProgram(const RunSetup& setup) {
 
   RunOutcome outcome;
   int waitStatus = 0;
-  if (!setup.terminal) {
+  if (setup.outputKept >= 0) {
+    int input[2], output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("pipe failed");
+    // Nothing at all is read: the reading end is gone before the program
+    // starts, so its very first console write fails.
+    if (setup.outputKept == 0) {
+      close(output[0]);
+      output[0] = -1;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+      int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(input[0], 0);
+      dup2(output[1], 1);
+      dup2(err, 2);
+      execProgram(setup, root, dir, unprivileged);
+    }
+    close(input[0]);
+    close(output[1]);
+    if (output[0] >= 0) {
+      outcome.output = drainSome(output[0], setup.outputKept);
+      close(output[0]);
+    }
+    writeAll(input[1], setup.input);
+    close(input[1]);
+    waitpid(child, &waitStatus, 0);
+  } else if (!setup.terminal) {
     pid_t child = fork();
     if (child == 0) {
       int in = open(inputPath.c_str(), O_RDONLY);
-      int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const std::string& outPath = setup.outputDevice.empty() ? outputPath : setup.outputDevice;
+      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
-      execProgram(dir, unprivileged);
+      execProgram(setup, root, dir, unprivileged);
     }
     waitpid(child, &waitStatus, 0);
     outcome.output = readWhole(outputPath);
@@ -187,7 +303,7 @@ RunOutcome runProgram(const RunSetup& setup) {
     if (child == 0) {
       int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
-      execProgram(dir, unprivileged);
+      execProgram(setup, root, dir, unprivileged);
     }
     if (!setup.input.empty() &&
         write(master, setup.input.data(), setup.input.size()) < 0) {
@@ -200,6 +316,7 @@ RunOutcome runProgram(const RunSetup& setup) {
   outcome.status = statusOf(waitStatus);
   outcome.errors = readWhole(errorPath);
   outcome.files = listFiles(dir);
+  if (setup.traceCalls) outcome.calls = readWhole(root + "/calls");
   removeTree(root);
   return outcome;
 }

@@ -5,55 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e/fixtures.h"
 #include "e2e/harness.h"
 
 namespace {
 
-const std::string kControl =
-    "0.01  2.0  10.0  20.0\r\n"
-    "1 2 3 4 5 6 7\r\n"
-    "(2I3,7F8.2)\r\n";
-
-// The worked unstable hour and a stable hour, in the columns of (2I3,7F8.2).
-const std::string kUnstableRecord =
-    "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\r\n";
-const std::string kStableRecord =
-    "182  2  288.00    1.00  288.50     .50    1.25  288.00  287.50\r\n";
-const std::string kUnstableLine =
-    "  182   14   123.000     4.000   299.559   299.848     -.115   145.698\r\n";
-const std::string kStableLine =
-    "  182    2      .500     1.250   288.309   287.848      .035      .000\r\n";
-
-const std::string kDialogue =
-    "Form of output data: \r\n  1 = ASCII \r\n  2 = BINARY\r\nEnter 1 or 2: ";
-
-std::string report(const std::string& code, const std::string& where,
-                   const std::string& message) {
-  return "\r\nrun-time error " + code + ": " + where + "\r\n- " + message + "\r\n";
-}
-
-struct RunCase {
-  std::string name;
-  RunSetup setup;
-  std::string output;
-  std::string errors;
-  int status;
-  FileSet files;  // every file after the run, inputs included
-};
-
-FileSet with(FileSet files, const FileSet& more) {
-  for (const auto& [name, bytes] : more) files[name] = bytes;
-  return files;
-}
-
-void expectRun(const RunCase& c) {
-  SCOPED_TRACE(c.name);
-  RunOutcome outcome = runProgram(c.setup);
-  EXPECT_EQ(outcome.output, c.output);
-  EXPECT_EQ(outcome.errors, c.errors);
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.files, c.files);
-}
+using namespace e2e;
 
 std::vector<RunCase> driverCases() {
   const FileSet inputs = {{"KVBMET.INP", kControl},
@@ -108,13 +65,6 @@ TEST(WholeRun, Driver) {
   for (const auto& c : driverCases()) expectRun(c);
 }
 
-const std::string kCautionRecord =
-    "183 13  300.00    5.00  297.00    1.00    7.00  296.00  302.00\r\n";
-const std::string kCautionLine =
-    "  183   13     1.000     7.000   298.559   299.098     -.290   699.769\r\n";
-const std::string kCautionText =
-    "CAUTION:  HO > 400 W/M^2 ON DAY 183 HOUR 13HO =    699.769  CHECK TEMPERATURES.";
-
 std::vector<RunCase> hourCases() {
   const std::string zeroWinds =
       "182 15  300.00     .00  299.00  123.00     .00  298.50  301.00\r\n";
@@ -147,6 +97,59 @@ std::vector<RunCase> hourCases() {
        1,
        with(logInputs, {{"TOWER.ASC", kStableLine}})},
   };
+}
+
+// Each row makes one step of the hourly computation fail, after a stable
+// hour where the inputs allow one: the report, its status, and the hours
+// before it in the output file.
+std::vector<RunCase> arithmeticFailureCases() {
+  const std::string slots = "1 2 3 4 5 6 7\r\n(2I3,7F8.2)\r\n";
+  auto row = [&](std::string name, std::string heights, std::string records,
+                 std::string errors, int status, std::string ascii) {
+    FileSet inputs = {{"KVBMET.INP", heights + "\r\n" + slots}, {"TOWER.MET", records}};
+    return RunCase{std::move(name), {inputs, "1\n"}, kDialogue + "\r\n", std::move(errors),
+                   status, with(inputs, {{"TOWER.ASC", std::move(ascii)}})};
+  };
+  const std::string divide =
+      "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n";
+  const std::string invalid =
+      "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
+  const std::string overflow =
+      "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n";
+  auto domain = [](const std::string& function) {
+    return "\r\nrun-time error M6201: MATH\r\n- " + function + ": DOMAIN error\r\n";
+  };
+  auto stableLine = [](const std::string& THB12) {
+    return "  182    2      .500     1.250   " + THB12 + "   287.848      .035      .000\r\n";
+  };
+  const std::string S = kStableRecord;
+  return {
+      row("Z3 = 0 divides by zero in every hour", "0.01 2.0 10.0 0.0", S, divide, 131, ""),
+      row("Z3 = 0 with T3 = T0 is 0/0", "0.01 2.0 10.0 0.0",
+          "182  2  288.00    1.00  288.50     .50    1.25  288.00  288.00\r\n", invalid, 129, ""),
+      row("Z2 = Z1 in an unstable hour", "0.01 2.0 2.0 20.0", S + kUnstableRecord, divide, 131,
+          stableLine("288.270")),
+      row("a mean temperature of zero in an unstable hour", "0.01 2.0 10.0 20.0",
+          S + "182 14    1.00    3.00   -1.00  123.00    4.00  298.50  301.00\r\n", divide, 131,
+          stableLine("288.309")),
+      row("Z1 = 0 with equal winds", "0.01 0.0 10.0 20.0",
+          S + "182 14  300.00    3.00  299.00  123.00    3.00  298.50  301.00\r\n", divide, 131,
+          stableLine("288.299")),
+      row("Z1 Z2 negative", "0.01 -2.0 10.0 20.0", S + kUnstableRecord, domain("sqrt"), 1,
+          stableLine("288.289")),
+      row("negative temperatures make a negative power base", "0.01 2.0 10.0 20.0",
+          S + "182 14 -300.00    3.00 -301.00  123.00    4.00  298.50  301.00\r\n",
+          domain("** "), 1, stableLine("288.309")),
+      row("Z0 = 0 divides by zero", "0.0 2.0 10.0 20.0", S + kUnstableRecord, divide, 131,
+          stableLine("288.309")),
+      row("a gradient too large for a 32-bit real", "0.01 2.0 10.0 1E-38",
+          "182  2  288.00    1.00  288.50     .50    1.25  300.00  200.00\r\n", overflow, 132,
+          ""),
+  };
+}
+
+TEST(WholeRun, ArithmeticFailures) {
+  for (const auto& c : arithmeticFailureCases()) expectRun(c);
 }
 
 TEST(WholeRun, Hours) {

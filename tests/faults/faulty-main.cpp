@@ -1,0 +1,7 @@
+// The test build's main: the fault plan first, then the program as it is.
+#include "faults/faulty-entry.h"
+
+int main() {
+  armFaults();
+  return towerfluxEntry();
+}

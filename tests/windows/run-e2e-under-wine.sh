@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Runs the whole-run suite against the Windows towerflux.exe under Wine and
+# checks that the example data give the same bytes as the Linux build.
+#
+#   tests/windows/run-e2e-under-wine.sh
+#
+# Installs nothing. Builds build/ (the Linux program and the test binary) and
+# cross-builds build-mingw/towerflux.exe, makes one Wine prefix under /tmp
+# and keeps one wineserver up for the whole batch (a fresh prefix costs some
+# 10 s, a run in a warm server some 30 ms). Then:
+#   1. every whole-run suite (the tests of tests/e2e/ and tests/windows/)
+#      with TOWERFLUX_E2E_PROGRAM=build-mingw/towerflux.exe and
+#      TOWERFLUX_E2E_RUNNER=wine; the cases that need a facility Wine cannot
+#      give skip and name it;
+#   2. the Linux and the Windows program on examples/ with the answers 1
+#      (TOWER.ASC) and 2 (TOWER.BIN): standard output, standard error, exit
+#      status and every file left behind must be the same bytes.
+#
+# Exit status: 0 when everything agrees, 1 on a difference (a failing case,
+# a differing byte, a cross-build that fails), 77 when the check cannot be
+# made on this machine (a tool missing, or Wine cannot start a program).
+# Needs: cmake, g++, libgtest-dev, g++-mingw-w64-x86-64-posix, wine.
+set -uo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+cd "$repo"
+started=$SECONDS
+
+say() { echo "wine-e2e: $*"; }
+cannot() { say "cannot check here: $*"; exit 77; }
+differs() { say "FAILED: $*"; exit 1; }
+
+for tool in cmake g++ x86_64-w64-mingw32-g++-posix wine wineserver wineboot timeout; do
+  command -v "$tool" >/dev/null || cannot "$tool is missing"
+done
+[[ -f /usr/include/gtest/gtest.h ]] || cannot "libgtest-dev is missing"
+
+# The compilers' words are shown only when a build fails.
+build() {
+  local dir=$1 log=$1/build-steps.log
+  shift
+  mkdir -p "$dir"
+  if ! { cmake -S "$repo" -B "$dir" "$@" && cmake --build "$dir" -j "$(nproc)"; } >"$log" 2>&1; then
+    cat "$log"
+    differs "the build in $dir failed"
+  fi
+}
+build "$repo/build" -DTOWERFLUX_BUILD_TESTS=ON
+build "$repo/build-mingw" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
+linux_program=$repo/build/towerflux
+windows_program=$repo/build-mingw/towerflux.exe
+[[ -x $linux_program && -f $windows_program ]] || differs "the programs were not built"
+say "built in $((SECONDS - started)) s"
+
+# One prefix and one server for every run of the batch; both go at the end.
+WINEPREFIX=$(mktemp -d /tmp/towerflux-wine.XXXXXX)
+export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all DISPLAY=
+# No window, no browser or .NET add-ons, no menu entries: a console batch run.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+scratch=$(mktemp -d /tmp/towerflux-wine-examples.XXXXXX)
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$WINEPREFIX" "$scratch"
+}
+trap cleanup EXIT
+
+# Making the prefix prints notes of Wine's own (one about the missing 32-bit
+# half among them); they are not the program's and go nowhere.
+timeout 300 wineboot --init >/dev/null 2>&1 </dev/null
+timeout 120 wineserver -w
+[[ -f $WINEPREFIX/system.reg ]] || cannot "Wine could not make a prefix"
+wineserver -p
+code=0
+timeout 60 wine cmd /c exit 3 </dev/null >/dev/null 2>&1 || code=$?
+[[ $code -eq 3 ]] || cannot "Wine does not run a Windows program (status $code)"
+say "Wine prefix ready in $((SECONDS - started)) s"
+
+# The whole-run suites are those named in the whole-run test files, whatever
+# their names; parameterised ones carry a prefix.
+suites=$(grep -ho -E '^(TEST|TEST_F|TEST_P)\( *[A-Za-z0-9_]+' tests/e2e/*.cpp tests/windows/*.cpp 2>/dev/null |
+  sed -E 's/^[A-Z_]+\( *//' | sort -u)
+[[ -n $suites ]] || differs "no whole-run suite found"
+filter=
+for s in $suites; do filter+="${filter:+:}$s.*:*/$s.*"; done
+say "whole-run suites: $(echo $suites)"
+
+failed=0
+TOWERFLUX_E2E_PROGRAM=$windows_program TOWERFLUX_E2E_RUNNER=wine \
+  timeout 1200 "$repo/build/towerflux_tests" --gtest_filter="$filter" </dev/null |
+  tee "$scratch/suite.log" || failed=1
+[[ $failed -eq 0 ]] || say "the whole-run suite failed under Wine"
+# A table whose rows skip one by one is listed as skipped although its other
+# rows ran (a failing row still fails it); the count says how many skipped.
+say "$(grep -c ': Skipped$' "$scratch/suite.log") skips, each with the facility it needs, above"
+
+# The example data through both programs, in both forms.
+run_example() {  # program runner answer dir
+  local program=$1 runner=$2 answer=$3 dir=$4
+  mkdir -p "$dir/files"
+  cp examples/KVBMET.INP examples/TOWER.MET "$dir/files/"
+  local status=0
+  (cd "$dir/files" && printf '%s\r\n' "$answer" |
+    timeout 60 $runner "$program" >"$dir/stdout" 2>"$dir/stderr") || status=$?
+  echo "$status" >"$dir/status"
+}
+for answer in 1 2; do
+  run_example "$linux_program" "" "$answer" "$scratch/linux-$answer"
+  run_example "$windows_program" wine "$answer" "$scratch/windows-$answer"
+  if diff -r "$scratch/linux-$answer" "$scratch/windows-$answer" >"$scratch/diff-$answer" 2>&1; then
+    say "examples, answer $answer: $(cat "$scratch/linux-$answer/status") as exit status," \
+      "$(ls "$scratch/linux-$answer/files" | tr '\n' ' ')and both streams the same bytes"
+  else
+    cat "$scratch/diff-$answer"
+    for side in linux windows; do
+      for f in stdout stderr status; do
+        echo "--- $side, answer $answer, $f:"
+        od -A d -c "$scratch/$side-$answer/$f" | head -8
+      done
+    done
+    say "examples, answer $answer: the Windows program differs from the Linux one"
+    failed=1
+  fi
+done
+[[ -s $scratch/linux-1/files/TOWER.ASC && -s $scratch/linux-2/files/TOWER.BIN ]] ||
+  { say "the example runs wrote no output file"; failed=1; }
+
+say "done in $((SECONDS - started)) s"
+[[ $failed -eq 0 ]] || differs "the Windows program under Wine does not give the Linux bytes"
+say "passed"
