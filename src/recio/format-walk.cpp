@@ -70,11 +70,7 @@ WalkState startWalk(bool zeroBlanks) {
   return walk;
 }
 
-WalkStep nextField(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
-  if (walk.repeatLeft > 0) {
-    --walk.repeatLeft;
-    return {WalkStop::Field, walk.field};
-  }
+WalkStep nextFieldElement(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
   for (;;) {
     const Element& e = format.elements[walk.position];
     if (isDataField(e.edit)) {

@@ -63,8 +63,19 @@ struct WalkStep {
 // sign control off, blank control from the connection.
 WalkState startWalk(bool zeroBlanks = false);
 
-// Moves on to the data field that serves the next item.
-WalkStep nextField(const PreparedFormat& format, WalkState& walk, FormatSink& sink);
+// Moves on to the data field that serves the next item, past whatever
+// stands before it.
+WalkStep nextFieldElement(const PreparedFormat& format, WalkState& walk, FormatSink& sink);
+
+// The data field that serves the next item. A field with repeats left
+// serves it again at once: most items of a record are served that way.
+inline WalkStep nextField(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
+  if (walk.repeatLeft > 0) {
+    --walk.repeatLeft;
+    return {WalkStop::Field, walk.field};
+  }
+  return nextFieldElement(format, walk, sink);
+}
 
 // After the last item: unless the current field still has repeats left, goes
 // on through the elements up to the next data field, a colon or the end of

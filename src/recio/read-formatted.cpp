@@ -205,6 +205,40 @@ class FormattedRead final : public FormatSink {
     return text;
   }
 
+  // The columns of a field of count characters from the current position,
+  // as takeNumeric keeps them.
+  void keepPlace(std::size_t count) {
+    buffers_.place.firstColumn = position_ + 1;
+    buffers_.place.lastColumn = position_ + static_cast<std::int64_t>(count);
+  }
+
+  // A numeric field in its plain form (see parsePlainReal), converted as its
+  // characters are taken; false leaves the field untaken, for takeNumeric
+  // and the full rules. In blank mode BZ a leading blank is a digit, so only
+  // the full rules apply.
+  template <typename Convert>
+  bool takePlain(std::int64_t width, Convert convert) {
+    if (ended_ || walk_.zeroBlanks) return false;
+    const char* from = buffers_.record.data() + position_;
+    std::int64_t left = recordLength() - position_;
+    std::size_t count = static_cast<std::size_t>(std::min(width, left));
+    if (convert(std::string_view(from, count))) {
+      keepPlace(count);
+      position_ += static_cast<std::int64_t>(count);
+      if (width > left) ended_ = true;  // the field ran into the record's end
+      return true;
+    }
+    // A comma, which no plain text holds, ends the field and is consumed
+    // with it.
+    const void* comma = std::memchr(from, ',', count);
+    if (!comma) return false;
+    count = static_cast<std::size_t>(static_cast<const char*>(comma) - from);
+    if (!convert(std::string_view(from, count))) return false;
+    keepPlace(count);
+    position_ += static_cast<std::int64_t>(count) + 1;
+    return true;
+  }
+
   // An A field into bytes: with w at least the length, the first w - length
   // characters are passed over; a shorter field leaves blanks after it.
   void takeCharacters(const Element& field, std::span<char> bytes) {
@@ -262,6 +296,9 @@ class FormattedRead final : public FormatSink {
         takeBytes(field, **integer);
         return true;
       }
+      if (takePlain(field.width,
+                    [&](std::string_view plain) { return parsePlainInteger(plain, **integer); }))
+        return true;
       std::string_view text = takeNumeric(field.width, false);
       if (int error = parseInteger(text, **integer)) fail(error);
       return true;
@@ -272,9 +309,13 @@ class FormattedRead final : public FormatSink {
         takeBytes(field, **real);
         return true;
       }
-      std::string_view text = takeNumeric(field.width, false);
       bool realField = field.edit == Edit::F || field.edit == Edit::E ||
                        field.edit == Edit::D || field.edit == Edit::G;
+      if (realField && takePlain(field.width, [&](std::string_view plain) {
+            return parsePlainReal(plain, field.digits, walk_.scaleFactor, **real);
+          }))
+        return true;
+      std::string_view text = takeNumeric(field.width, false);
       if (!realField) fail(6206);  // after the field's characters are taken
       if (int error = parseReal(text, field.digits, walk_.scaleFactor, **real))
         fail(error);

@@ -43,6 +43,9 @@ const PlaceCase kPlaces[] = {
      0, 0, 0},
     {"an integer item meeting F, before its field", "(2F3.0)", 0, "182 14\n", "F6207", 0, false,
      0, 0, 0},
+    {"a break of the format after the last item", "(2I3,7F8.2", 7,
+     "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\n", "F6988", 1, true, 9, 55,
+     62},
 };
 
 TEST(ReadPlace, TowerReadsKeepTheirPlace) {
