@@ -43,6 +43,16 @@ class FormatSink {
   virtual void fault(int code) = 0;
   // kP, BN, BZ, SS, SP, "$", "\", told after the walk has taken up the mode.
   virtual void control(const Element& control) { (void)control; }
+  // The passes still to come of a group whose elements (format.elements
+  // between open and close) are only moves, mode controls and such groups.
+  // They change nothing but where the next field starts, so a sink that can
+  // carry out all of them at once does so and returns true; the walk then
+  // closes the group. Otherwise the walk goes through them one by one.
+  virtual bool repeatMoves(const PreparedFormat& format, std::size_t open, std::size_t close,
+                           std::int32_t passes) {
+    (void)format, (void)open, (void)close, (void)passes;
+    return false;
+  }
 
  protected:
   ~FormatSink() = default;
@@ -58,6 +68,10 @@ struct WalkStep {
   WalkStop stop{WalkStop::Stopped};
   const Element* field{nullptr};  // set for WalkStop::Field
 };
+
+// Whether the elements strictly between open and close are only moves, mode
+// controls and groups of them: no data field, "/", ":", literal or fault.
+bool onlyMoves(const PreparedFormat& format, std::size_t open, std::size_t close);
 
 // The start of a statement: first element, nothing pending, scale factor 0,
 // sign control off, blank control from the connection.

@@ -19,6 +19,91 @@ namespace {
 // end up. Small enough that adding one more width never overflows.
 constexpr std::int64_t kFarColumn = std::int64_t{1} << 62;
 
+// Where a run of moves puts the next field, as a function of the column p
+// where it would start before them: min(hi, max(lo, p + shift)). Every move
+// has this form and so has any sequence of them, so the passes of a group
+// of moves, however many, are carried out at once by composing the passes.
+// Columns lie in [0, kFarColumn]; the shift is held saturated just beyond
+// that range, where it clamps the same way.
+struct MoveFunction {
+  std::int64_t shift{0};
+  std::int64_t lo{0};
+  std::int64_t hi{kFarColumn};
+  bool moves{false};  // at least one move: the result is a pending move
+};
+
+std::int64_t applyMoves(const MoveFunction& f, std::int64_t p) {
+  return std::min(f.hi, std::max(f.lo, p + f.shift));
+}
+
+// First f, then g.
+MoveFunction thenMoves(const MoveFunction& f, const MoveFunction& g) {
+  MoveFunction r;
+  r.moves = f.moves || g.moves;
+  const std::int64_t lo = f.lo + g.shift;
+  const std::int64_t hi = f.hi + g.shift;
+  if (hi <= g.lo || lo >= g.hi) {
+    r.lo = r.hi = hi <= g.lo ? g.lo : g.hi;
+    return r;
+  }
+  r.shift = std::clamp(f.shift + g.shift, -kFarColumn - 1, kFarColumn + 1);
+  r.lo = std::max(lo, g.lo);
+  r.hi = std::min(hi, g.hi);
+  return r;
+}
+
+MoveFunction repeatedMoves(MoveFunction f, std::int64_t times) {
+  MoveFunction all;
+  for (; times > 0; times >>= 1) {
+    if (times & 1) all = thenMoves(all, f);
+    f = thenMoves(f, f);
+  }
+  return all;
+}
+
+MoveFunction moveOf(const Element& e) {
+  MoveFunction f;
+  const std::int64_t n = e.width;
+  switch (e.edit) {
+    case Edit::T:
+      f.lo = f.hi = n == 0 ? kFarColumn : n - 1;
+      break;
+    case Edit::TL:
+      f.shift = -n;
+      break;
+    case Edit::X:
+    case Edit::TR:
+      f.shift = n;
+      break;
+    default:
+      return f;
+  }
+  f.moves = true;
+  return f;
+}
+
+// One pass over the elements strictly between open and close, all of them
+// moves, mode controls or groups of those.
+MoveFunction movesBetween(const PreparedFormat& format, std::size_t open, std::size_t close) {
+  MoveFunction f;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    const Element& e = format.elements[i];
+    if (e.edit != Edit::Open) {
+      f = thenMoves(f, moveOf(e));
+      continue;
+    }
+    std::size_t end = i + 1;
+    for (int depth = 1; depth > 0; ++end) {
+      if (format.elements[end].edit == Edit::Open) ++depth;
+      if (format.elements[end].edit == Edit::Close) --depth;
+    }
+    --end;
+    f = thenMoves(f, repeatedMoves(movesBetween(format, i, end), e.repeat));
+    i = end;
+  }
+  return f;
+}
+
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
 bool isExponentLetter(int c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
@@ -74,6 +159,16 @@ class FormattedRead final : public FormatSink {
         break;
     }
     movePending_ = true;
+    return true;
+  }
+
+  bool repeatMoves(const PreparedFormat& format, std::size_t open, std::size_t close,
+                   std::int32_t passes) override {
+    MoveFunction f = repeatedMoves(movesBetween(format, open, close), passes);
+    if (f.moves) {
+      target_ = applyMoves(f, movePending_ ? target_ : position_);
+      movePending_ = true;
+    }
     return true;
   }
 

@@ -54,6 +54,9 @@ std::vector<RunCase> inputCases() {
       same("a format line is cut after column 80", "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n" +
                                                         longFormat + "\r\n",
            records),
+      same("a group of moves repeated a billion billion times after the values",
+           "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2,999999999(999999999(1X,TL1)))\r\n",
+           records),
       same("comma-separated records with wide fields",
            "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n(2I5,7F10.0)\r\n",
            "182,14,300.00,3.00,299.00,123.00,4.00,298.50,301.00\r\n"
