@@ -5,9 +5,16 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+
+#include "driver/control.h"
+#include "output/ascii-file.h"
+#include "recio/input-connection.h"
 
 #include "flux/hour.h"
 #include "flux/records.h"
@@ -58,6 +65,21 @@ void computeHourBench(benchmark::State& state, HourRecord record) {
 
 void ComputeHourUnstable(benchmark::State& state) { computeHourBench(state, unstableHour()); }
 void ComputeHourStable(benchmark::State& state) { computeHourBench(state, stableHour()); }
+
+// An unstable hour as the run computes it after its first one: the terms of
+// the control data are kept.
+void ComputeHourUnstableKeptTerms(benchmark::State& state) {
+  const RunConstants constants = makeRunConstants();
+  const ControlData control = towerControl();
+  ControlTerms terms;
+  HourRecord record = unstableHour();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(record);
+    HourResult result = computeHour(constants, control, terms, record);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
 
 HourResult unstableResult() {
   return computeHour(makeRunConstants(), towerControl(), unstableHour());
@@ -126,11 +148,104 @@ void BinaryRecordWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(framedSize(kHourDataBytes)));
 }
 
+// The three record forms of the timing runs, each one line of the same hour.
+struct RecordForm {
+  const char* format;
+  const char* line;
+};
+
+constexpr RecordForm kFixedForm = {
+    "(2I3,7F8.2)", "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\r\n"};
+constexpr RecordForm kCommaForm = {
+    "(2I5,7F10.0)", "182,14,300.00,3.00,299.00,123.00,4.00,298.50,301.00\r\n"};
+constexpr RecordForm kWideForm = {
+    "(2I5,7E16.8)",
+    "  182   14  0.30000000E+03  0.30000000E+01  0.29900000E+03  0.12300000E+03"
+    "  0.40000000E+01  0.29850000E+03  0.30100000E+03\r\n"};
+
+ControlData formControl(const RecordForm& form) {
+  ControlData control = towerControl();
+  control.FMTLINE.fill(' ');
+  std::memcpy(control.FMTLINE.data(), form.format, std::strlen(form.format));
+  return control;
+}
+
+// One tower record through TowerReader: the walk over the prepared format,
+// the field reading and the number conversion, with its share of the block
+// reads. The file holds many records; at its end it is connected afresh,
+// outside the timing.
+void readTowerRecordBench(benchmark::State& state, const RecordForm& form) {
+  constexpr int kRecordsPerFile = 100000;
+  ScratchDirectory scratch;
+  {
+    std::string lines;
+    for (int i = 0; i < kRecordsPerFile; ++i) lines += form.line;
+    std::FILE* file = std::fopen("TOWER.MET", "wb");
+    std::fwrite(lines.data(), 1, lines.size(), file);
+    std::fclose(file);
+  }
+  const ControlData control = formControl(form);
+  auto unit = std::make_unique<InputConnection>();
+  connectInputFile(*unit, "TOWER.MET");
+  auto reader = std::make_unique<TowerReader>(*unit, control);
+  HourRecord record;
+  for (auto _ : state) {
+    if (!reader->readTowerRecord(record)) {
+      state.PauseTiming();
+      closeInput(*unit);
+      unit = std::make_unique<InputConnection>();
+      connectInputFile(*unit, "TOWER.MET");
+      reader = std::make_unique<TowerReader>(*unit, control);
+      state.ResumeTiming();
+      reader->readTowerRecord(record);
+    }
+    benchmark::DoNotOptimize(record);
+  }
+  closeInput(*unit);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void ReadTowerRecordFixed(benchmark::State& state) { readTowerRecordBench(state, kFixedForm); }
+void ReadTowerRecordComma(benchmark::State& state) { readTowerRecordBench(state, kCommaForm); }
+void ReadTowerRecordWide(benchmark::State& state) { readTowerRecordBench(state, kWideForm); }
+
+// One 72-byte line through the TOWER.ASC writer, its share of the block
+// writes included; the file is started afresh now and then, as for the
+// binary file.
+void AsciiLineWrite(benchmark::State& state) {
+  constexpr std::int64_t kLinesPerFile = 1 << 20;
+  ScratchDirectory scratch;
+  const HourResult result = unstableResult();
+  auto file = std::make_unique<AsciiOutputFile>();
+  file->connect();
+  std::int64_t inFile = 0;
+  for (auto _ : state) {
+    file->writeRecord(result);
+    if (++inFile == kLinesPerFile) {
+      state.PauseTiming();
+      file->close();
+      std::filesystem::remove(AsciiOutputFile::kName);
+      file = std::make_unique<AsciiOutputFile>();
+      file->connect();
+      inFile = 0;
+      state.ResumeTiming();
+    }
+  }
+  file->close();
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * 72);
+}
+
 }  // namespace
 
+BENCHMARK(ReadTowerRecordFixed);
+BENCHMARK(ReadTowerRecordComma);
+BENCHMARK(ReadTowerRecordWide);
 BENCHMARK(ComputeHourUnstable);
+BENCHMARK(ComputeHourUnstableKeptTerms);
 BENCHMARK(ComputeHourStable);
 BENCHMARK(BinaryRecordEncode);
 BENCHMARK(BinaryRecordWrite);
+BENCHMARK(AsciiLineWrite);
 
 BENCHMARK_MAIN();

@@ -15,9 +15,13 @@ constexpr std::size_t kFieldRoom = 272;
 
 }  // namespace
 
-void readControlData(InputConnection& unit3, ControlData& control) {
+void readControlData(InputConnection& unit3, ControlData& control, ControlPart* reached) {
+  ControlPart unused;
+  ControlPart& part = reached ? *reached : unused;
+  part = ControlPart::Heights;
   const FreeFormItem heights[] = {&control.Z0, &control.Z1, &control.Z2, &control.Z3};
   readFreeForm(unit3, heights);
+  part = ControlPart::Slots;
 
   FreeFormItem slots[7];
   for (std::size_t k = 0; k < 7; ++k) slots[k] = &control.ICOL[k];
@@ -26,8 +30,10 @@ void readControlData(InputConnection& unit3, ControlData& control) {
   for (std::int32_t slot : control.ICOL)
     if (slot < 1 || slot > 7) raiseIoFailure(6506, StatementKind::Read, unit3.name);
 
+  part = ControlPart::FormatLine;
   const FormattedItem line[] = {std::span<char>(control.FMTLINE)};
   readFormatted(unit3, fixedFormatA80(), line, false);
+  part = ControlPart::Done;
 }
 
 std::int32_t computeMAXC(const std::array<std::int32_t, 7>& ICOL) {

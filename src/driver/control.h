@@ -11,11 +11,17 @@
 #include "recio/input-connection.h"
 #include "recio/read-formatted.h"
 
+// The three parts of the control file, in the order they are read.
+enum class ControlPart { Heights, Slots, FormatLine, Done };
+
 // Reads, each from a new line of unit 3, the heights Z0 to Z3 and the seven
 // column slots ICOL (free-form), then FMTLINE through A80. A slot outside 1
 // to 7 ends the run with F6506 before the format line is read; the end of
-// the file before FMTLINE has been read is F6501 for unit 3.
-void readControlData(InputConnection& unit3, ControlData& control);
+// the file before FMTLINE has been read is F6501 for unit 3. reached, when
+// given, follows the part being read, so that after a report it names the
+// part that failed.
+void readControlData(InputConnection& unit3, ControlData& control,
+                     ControlPart* reached = nullptr);
 
 // The largest of the column slots, or 0 if none is positive: how many values
 // follow the day and the hour in each tower record.
@@ -35,6 +41,11 @@ class TowerReader {
   bool readTowerRecord(HourRecord& record);
 
   std::int32_t MAXC() const { return MAXC_; }
+
+  // The record and the place of the read last made, also after a report
+  // has ended it.
+  const FormattedReadBuffers& lastRead() const { return buffers_; }
+  const PreparedFormat& format() const { return format_; }
 
  private:
   InputConnection& unit4_;

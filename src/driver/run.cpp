@@ -105,11 +105,12 @@ void runHours(UnitTable& units) {
   readControlData(units.control, control);
   TowerReader reader(units.tower, control);
 
+  ControlTerms terms;
   HourRecord record;
   for (;;) {
     startStatement(units, StatementKind::Read, unitName(kTowerUnit));
     if (!reader.readTowerRecord(record)) break;
-    const HourResult result = computeHour(constants, control, record);
+    const HourResult result = computeHour(constants, control, terms, record);
     if (needsCaution(result)) {
       startStatement(units, StatementKind::Write, units.console.output.name);
       writeCaution(units.console, result);

@@ -10,6 +10,20 @@ bool countsAsZero(Extended x) {
 
 }  // namespace
 
+Extended checkedNotFinite(Extended r, Extended a, Extended b) {
+  if (std::isnan(r)) {
+    if (!std::isnan(a) && !std::isnan(b)) raiseFloatingPointException(kInvalid);
+  } else if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) {
+    raiseFloatingPointException(kOverflow);
+  }
+  return r;
+}
+
+Extended checkedQuotientNotFinite(Extended r, Extended a, Extended b) {
+  if (b == 0 && std::isfinite(a) && a != 0) raiseFloatingPointException(kDivideByZero);
+  return checkedNotFinite(r, a, b);
+}
+
 Extended ln(Extended x) {
   if (std::isnan(x)) raiseMathFailure("log", 1);
   if (std::isinf(x)) raiseMathFailure("log", x > 0 ? 3 : 1);

@@ -7,6 +7,7 @@
 // than trapping in the processor, behaves the same on every host.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -36,22 +37,31 @@ inline Extended load(float value) {
 }
 
 // The result r of an operation on a and b: a not-a-number made from numbers
-// is invalid, an infinity made from finite numbers is an overflow.
+// is invalid, an infinity made from finite numbers is an overflow. A finite
+// result needs no more than one comparison; the rest is looked at only when
+// the result is not finite.
+[[gnu::noinline, gnu::cold]] Extended checkedNotFinite(Extended r, Extended a, Extended b);
+[[gnu::noinline, gnu::cold]] Extended checkedQuotientNotFinite(Extended r, Extended a,
+                                                                Extended b);
+
+inline bool isFiniteValue(Extended r) { return std::fabs(r) <= LDBL_MAX; }
+
 inline Extended checked(Extended r, Extended a, Extended b) {
-  if (std::isnan(r)) {
-    if (!std::isnan(a) && !std::isnan(b)) raiseFloatingPointException(kInvalid);
-  } else if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) {
-    raiseFloatingPointException(kOverflow);
-  }
-  return r;
+  if (isFiniteValue(r)) [[likely]]
+    return r;
+  return checkedNotFinite(r, a, b);
 }
 
 inline Extended add(Extended a, Extended b) { return checked(a + b, a, b); }
 inline Extended sub(Extended a, Extended b) { return checked(a - b, a, b); }
 inline Extended mul(Extended a, Extended b) { return checked(a * b, a, b); }
+// A division by zero of a finite non-zero number gives an infinity, so a
+// finite quotient never needs the test for it.
 inline Extended div(Extended a, Extended b) {
-  if (b == 0 && std::isfinite(a) && a != 0) raiseFloatingPointException(kDivideByZero);
-  return checked(a / b, a, b);
+  Extended r = a / b;
+  if (isFiniteValue(r)) [[likely]]
+    return r;
+  return checkedQuotientNotFinite(r, a, b);
 }
 
 // An ordered comparison of a not-a-number is an invalid operation.

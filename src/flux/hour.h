@@ -3,6 +3,8 @@
 // method.
 #pragma once
 
+#include <optional>
+
 #include "flux/records.h"
 
 // The six fixed constants, each the 32-bit real nearest its decimal value.
@@ -20,10 +22,27 @@ struct UnstableHour {
   float THSTAR{0.0f};
 };
 
+// The terms of an unstable hour that depend on the control data alone:
+// sqrt(Z1·Z2), ln(Z1/Z0) and ln(Z2/Z1). Each is computed at its own step of
+// the first unstable hour that reaches it, failing there as it would in any
+// hour, and kept from then on: every later hour would compute the same
+// extended value. A stable hour computes none of them. One set of terms
+// belongs to one set of control data.
+struct ControlTerms {
+  std::optional<long double> rootZ1Z2;
+  std::optional<long double> logZ1Z0;
+  std::optional<long double> logZ2Z1;
+};
+
 // Fills the hour's result from its tower record. The slots of the control
 // data must lie between 1 and 7. An arithmetic failure ends the run with its
 // report; unstable, when given, receives the profile quantities of an
 // unstable hour and is left alone in any other.
+HourResult computeHour(const RunConstants& constants, const ControlData& control,
+                       ControlTerms& terms, const HourRecord& record,
+                       UnstableHour* unstable = nullptr);
+
+// The same for an hour on its own, with terms of its own.
 HourResult computeHour(const RunConstants& constants, const ControlData& control,
                        const HourRecord& record, UnstableHour* unstable = nullptr);
 

@@ -20,6 +20,84 @@ constexpr std::array<std::uint64_t, 17> kPowersOfTen = [] {
   return powers;
 }();
 
+// Fields that show at most this many digits are written from one integer.
+constexpr std::int64_t kDirectDigits = 16;
+
+// The rounding of the field straight from the binary value m·2^-P, for the
+// reals from 1e-5 up to 2^23 and up to 9 decimals (nearly every real an
+// output field meets); false for the others, which take the decimal digits.
+//   The field rounds half up at its k-th significant digit the 16-digit
+// decimal value, itself rounded half up from the exact one. With u the unit
+// of the k-th digit and v that of the 16th, it rounds up exactly when the
+// exact remainder below u is at least u/2 - v/2. In this range the 16-digit
+// value never rounds up to the next power of ten (that would need a binary
+// fraction below 10^-16 of the value, and these reals have at most 40
+// fraction bits), so the digits before the point are those of the exact
+// value.
+bool roundDirectly(float x, int d, std::int64_t& n, std::int64_t& s, std::uint64_t& kept,
+                   int& keptCount) {
+  const float magnitude = std::fabs(x);
+  if (!(magnitude >= 1e-5f && magnitude < 8388608.0f) || d < 0 || d > 9) return false;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+  const int P = 150 - static_cast<int>((bits >> 23) & 0xFF);  // 1 to 40
+  const std::uint64_t one = std::uint64_t{1} << P;
+
+  // e: the digits before the point, or minus the zeros right after it.
+  std::int64_t e = 1;
+  if (const std::uint64_t whole = m >> P; whole > 0) {
+    while (whole >= kPowersOfTen[static_cast<std::size_t>(e)]) ++e;
+  } else {
+    e = 0;
+    while (m * kPowersOfTen[static_cast<std::size_t>(1 - e)] < one) --e;
+  }
+  if (e + d < 0) return false;
+  s = e + d;
+  const std::int64_t k = s < 7 ? s : 7;
+  const std::uint64_t scaled = m * kPowersOfTen[static_cast<std::size_t>(k - e)];
+  const std::uint64_t below = scaled & (one - 1);
+  const std::uint64_t steps = kPowersOfTen[static_cast<std::size_t>(16 - k)];
+  using Wide = unsigned __int128;
+  const bool up = static_cast<Wide>(2 * below) * steps >= static_cast<Wide>(steps - 1) << P;
+  kept = (scaled >> P) + (up ? 1 : 0);
+  keptCount = static_cast<int>(k);
+  n = e;
+  if (kept == kPowersOfTen[static_cast<std::size_t>(k)]) {
+    // A carry out of the first digit leaves "1" and k zeros.
+    keptCount = static_cast<int>(k) + 1;
+    ++n;
+    ++s;
+  }
+  return true;
+}
+
+// Writes the last count digits of value backwards from end, two at a time,
+// and drops them from value; returns where they begin.
+char* lastDigits(std::uint64_t& value, std::int64_t count, char* end) {
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  for (; count >= 2; count -= 2) {
+    const std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    end -= 2;
+    end[0] = kPairs[pair];
+    end[1] = kPairs[pair + 1];
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return end;
+}
+
+// The blanks that right-justify a text of length characters in w columns;
+// returns where the text begins.
+char* blanksBefore(char* field, int w, std::int64_t length) {
+  for (std::int64_t i = length; i < w; ++i) *field++ = ' ';
+  return field;
+}
+
 std::size_t asterisks(int w, char* text) {
   if (w <= 0) return 0;
   std::memset(text, '*', static_cast<std::size_t>(w));
@@ -37,9 +115,9 @@ std::size_t notFinite(float x, int w, char* text) {
   return w > 0 ? static_cast<std::size_t>(w) : 0;
 }
 
-}  // namespace
-
-std::size_t editIntegerText(std::int32_t value, int w, char* text) {
+// With justify set, the text goes behind the w - length blanks that the
+// field owes, so that the whole field is written in place.
+std::size_t editIntegerInto(std::int32_t value, int w, char* text, bool justify) {
   std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
                                       : static_cast<std::uint32_t>(value);
   char reversed[10];
@@ -50,52 +128,74 @@ std::size_t editIntegerText(std::int32_t value, int w, char* text) {
   } while (magnitude > 0);
   int length = digits + (value < 0 ? 1 : 0);
   if (length > w) return asterisks(w, text);
+  if (justify) text = blanksBefore(text, w, length);
   char* out = text;
   if (value < 0) *out++ = '-';
   while (digits > 0) *out++ = reversed[--digits];
   return static_cast<std::size_t>(length);
 }
 
-std::size_t editFixedText(float x, int w, int d, char* text) {
+std::size_t editFixedInto(float x, int w, int d, char* text, bool justify) {
   if (!std::isfinite(x)) return notFinite(x, w, text);
-  DecimalDigits D = decimalDigits(x);
-  bool negative = std::signbit(x) && D.digits != 0;
+  bool negative = std::signbit(x) && x != 0;
   // Wide enough for any width and decimals a format can give.
-  std::int64_t n = D.exponent;  // digits before the point
-  std::int64_t s = n + d;       // significant digits the field shows
-  // The digits of D that the field takes, as a number of keptCount digits;
-  // the positions after them show "0".
+  std::int64_t n = 0;  // digits before the point
+  std::int64_t s = 0;  // significant digits the field shows
+  // The digits that the field takes, as a number of keptCount digits; the
+  // positions after them show "0".
   std::uint64_t kept = 0;
   int keptCount = 0;
-  if (s < 0) {
-    negative = false;
-    n = -d;
-    s = 0;
-  } else {
-    // A 32-bit real carries no more than 7 significant digits to a field.
-    int k = s < 7 ? static_cast<int>(s) : 7;
-    if (D.count > k) {
-      std::uint64_t withNext = D.digits / kPowersOfTen[D.count - k - 1];
-      kept = withNext / 10;
-      keptCount = k;
-      if (withNext % 10 >= 5) {
-        ++kept;
-        // A carry out of the first digit leaves "1" and k zeros.
-        if (kept == kPowersOfTen[k]) {
-          keptCount = k + 1;
-          ++n;
-          ++s;
-        }
-      }
+  if (!roundDirectly(x, d, n, s, kept, keptCount)) {
+    DecimalDigits D = decimalDigits(x);
+    n = D.exponent;
+    s = n + d;
+    if (s < 0) {
+      negative = false;
+      n = -d;
+      s = 0;
     } else {
-      kept = D.digits;
-      keptCount = D.count;
+      // A 32-bit real carries no more than 7 significant digits to a field.
+      int k = s < 7 ? static_cast<int>(s) : 7;
+      if (D.count > k) {
+        std::uint64_t withNext = D.digits / kPowersOfTen[D.count - k - 1];
+        kept = withNext / 10;
+        keptCount = k;
+        if (withNext % 10 >= 5) {
+          ++kept;
+          // A carry out of the first digit leaves "1" and k zeros.
+          if (kept == kPowersOfTen[k]) {
+            keptCount = k + 1;
+            ++n;
+            ++s;
+          }
+        }
+      } else {
+        kept = D.digits;
+        keptCount = D.count;
+      }
     }
-    if (kept == 0) negative = false;
   }
+  if (kept == 0) negative = false;
 
   std::int64_t length = (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && s == 0 ? 1 : 0)) + 1 + d;
   if (length > w) return asterisks(w, text);
+  if (justify) text = blanksBefore(text, w, length);
+
+  if (s <= kDirectDigits) {
+    // The field shows the integer kept·10^(s - keptCount) with d decimals
+    // (at most kDirectDigits digits): written from its last digit back.
+    std::uint64_t shown = kept * kPowersOfTen[static_cast<std::size_t>(s - keptCount)];
+    char* out = text + length;
+    out = lastDigits(shown, d, out);
+    *--out = '.';
+    if (n > 0) {
+      out = lastDigits(shown, n, out);
+    } else if (n == 0 && s == 0) {
+      *--out = '0';
+    }
+    if (negative) *--out = '-';
+    return static_cast<std::size_t>(length);
+  }
 
   char digits[8];
   for (int i = keptCount - 1; i >= 0; --i) {
@@ -122,25 +222,32 @@ std::size_t editFixedText(float x, int w, int d, char* text) {
   return static_cast<std::size_t>(length);
 }
 
-namespace {
+}  // namespace
 
-std::string rightJustified(const char* text, std::size_t length, int w) {
-  std::size_t width = w > 0 ? static_cast<std::size_t>(w) : 0;
-  std::string field(width - length, ' ');
-  field.append(text, length);
+std::size_t editIntegerText(std::int32_t value, int w, char* text) {
+  return editIntegerInto(value, w, text, false);
+}
+
+std::size_t editFixedText(float x, int w, int d, char* text) {
+  return editFixedInto(x, w, d, text, false);
+}
+
+void editIntegerField(std::int32_t value, int w, char* field) {
+  editIntegerInto(value, w, field, true);
+}
+
+void editFixedField(float x, int w, int d, char* field) {
+  editFixedInto(x, w, d, field, true);
+}
+
+std::string editInteger(std::int32_t value, int w) {
+  std::string field(w > 0 ? static_cast<std::size_t>(w) : 0, ' ');
+  editIntegerField(value, w, field.data());
   return field;
 }
 
-}  // namespace
-
-std::string editInteger(std::int32_t value, int w) {
-  std::string text(w > 11 ? static_cast<std::size_t>(w) : 11, ' ');
-  std::size_t length = editIntegerText(value, w, text.data());
-  return rightJustified(text.data(), length, w);
-}
-
 std::string editFixed(float x, int w, int d) {
-  std::string text(w > 0 ? static_cast<std::size_t>(w) : 0, ' ');
-  std::size_t length = editFixedText(x, w, d, text.data());
-  return rightJustified(text.data(), length, w);
+  std::string field(w > 0 ? static_cast<std::size_t>(w) : 0, ' ');
+  editFixedField(x, w, d, field.data());
+  return field;
 }

@@ -13,6 +13,11 @@
 std::size_t editIntegerText(std::int32_t value, int w, char* text);
 std::size_t editFixedText(float x, int w, int d, char* text);
 
+// The whole field of w characters (none when w is not positive): the text
+// right-justified behind its blanks. field must have room for w characters.
+void editIntegerField(std::int32_t value, int w, char* field);
+void editFixedField(float x, int w, int d, char* field);
+
 // The whole field of w characters, right-justified.
 std::string editInteger(std::int32_t value, int w);
 std::string editFixed(float x, int w, int d);

@@ -5,6 +5,9 @@ namespace {
 
 enum class Passed { On, Stopped, AtEnd };
 
+// Fewer passes than this are cheaper to walk than to look at.
+constexpr std::int32_t kManyPasses = 16;
+
 // Carries out one element that is neither a data field nor the end of the
 // format, nor (when finishing) a colon.
 Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
@@ -17,6 +20,12 @@ Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& si
       return Passed::On;
     case Edit::Close: {
       GroupPass& group = walk.groups[static_cast<std::size_t>(walk.depth - 1)];
+      // A group of nothing but moves may be repeated a billion times; its
+      // passes are then carried out at once rather than one by one.
+      if (group.passesLeft >= kManyPasses && onlyMoves(format, group.open, walk.position) &&
+          sink.repeatMoves(format, group.open, walk.position, group.passesLeft)) {
+        group.passesLeft = 0;
+      }
       if (group.passesLeft > 0) {
         --group.passesLeft;
         walk.position = group.open + 1;
@@ -64,17 +73,37 @@ Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& si
 
 }  // namespace
 
+bool onlyMoves(const PreparedFormat& format, std::size_t open, std::size_t close) {
+  for (std::size_t i = open + 1; i < close; ++i) {
+    switch (format.elements[i].edit) {
+      case Edit::Open:
+      case Edit::Close:
+      case Edit::X:
+      case Edit::T:
+      case Edit::TL:
+      case Edit::TR:
+      case Edit::Scale:
+      case Edit::BN:
+      case Edit::BZ:
+      case Edit::SS:
+      case Edit::SP:
+      case Edit::Dollar:
+      case Edit::Backslash:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
 WalkState startWalk(bool zeroBlanks) {
   WalkState walk;
   walk.zeroBlanks = zeroBlanks;
   return walk;
 }
 
-WalkStep nextField(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
-  if (walk.repeatLeft > 0) {
-    --walk.repeatLeft;
-    return {WalkStop::Field, walk.field};
-  }
+WalkStep nextFieldElement(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
   for (;;) {
     const Element& e = format.elements[walk.position];
     if (isDataField(e.edit)) {

@@ -43,6 +43,16 @@ class FormatSink {
   virtual void fault(int code) = 0;
   // kP, BN, BZ, SS, SP, "$", "\", told after the walk has taken up the mode.
   virtual void control(const Element& control) { (void)control; }
+  // The passes still to come of a group whose elements (format.elements
+  // between open and close) are only moves, mode controls and such groups.
+  // They change nothing but where the next field starts, so a sink that can
+  // carry out all of them at once does so and returns true; the walk then
+  // closes the group. Otherwise the walk goes through them one by one.
+  virtual bool repeatMoves(const PreparedFormat& format, std::size_t open, std::size_t close,
+                           std::int32_t passes) {
+    (void)format, (void)open, (void)close, (void)passes;
+    return false;
+  }
 
  protected:
   ~FormatSink() = default;
@@ -59,12 +69,27 @@ struct WalkStep {
   const Element* field{nullptr};  // set for WalkStop::Field
 };
 
+// Whether the elements strictly between open and close are only moves, mode
+// controls and groups of them: no data field, "/", ":", literal or fault.
+bool onlyMoves(const PreparedFormat& format, std::size_t open, std::size_t close);
+
 // The start of a statement: first element, nothing pending, scale factor 0,
 // sign control off, blank control from the connection.
 WalkState startWalk(bool zeroBlanks = false);
 
-// Moves on to the data field that serves the next item.
-WalkStep nextField(const PreparedFormat& format, WalkState& walk, FormatSink& sink);
+// Moves on to the data field that serves the next item, past whatever
+// stands before it.
+WalkStep nextFieldElement(const PreparedFormat& format, WalkState& walk, FormatSink& sink);
+
+// The data field that serves the next item. A field with repeats left
+// serves it again at once: most items of a record are served that way.
+inline WalkStep nextField(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
+  if (walk.repeatLeft > 0) {
+    --walk.repeatLeft;
+    return {WalkStop::Field, walk.field};
+  }
+  return nextFieldElement(format, walk, sink);
+}
 
 // After the last item: unless the current field still has repeats left, goes
 // on through the elements up to the next data field, a colon or the end of

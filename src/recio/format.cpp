@@ -34,10 +34,16 @@ class FormatParser {
     return c;
   }
 
-  void fault(int code) {
+  // A break found at the character examined now.
+  void fault(int code) { faultAt(code, at_); }
+
+  // A break found at the character at, for breaks seen only once the
+  // character has been passed.
+  void faultAt(int code, std::size_t at) {
     Element e;
     e.edit = Edit::Fault;
     e.faultCode = code;
+    e.textStart = static_cast<std::uint32_t>(at);
     format_.elements.push_back(e);
   }
 
@@ -55,7 +61,7 @@ class FormatParser {
       n = n * 10 + (text_[at_] - '0');
       ++at_;
       if (n > kLargestNumber) {
-        fault(6991);
+        faultAt(6991, at_ - 1);
         return false;
       }
     }
@@ -141,7 +147,7 @@ class FormatParser {
       case 'I': case 'F': case 'E': case 'D': case 'G': case 'L': case 'A': case 'Z':
         return dataField(c, 1);
       case 'X': case 'H': case 'P':
-        fault(6984);
+        faultAt(6984, at_ - 1);
         return false;
       case 'T': {
         Edit edit = Edit::T;
@@ -186,7 +192,7 @@ class FormatParser {
       case '\'':
         return quotedLiteral();
       default:
-        fault(6989);
+        faultAt(6989, at_ - 1);
         return false;
     }
   }

@@ -34,7 +34,8 @@ struct Element {
   bool widthGiven{false};    // A and Z may stand without a width
   bool digitsGiven{false};   // Iw.m rather than Iw
   bool exponentGiven{false}; // Ew.dEe rather than Ew.d
-  std::uint32_t textStart{0};   // literal: its characters in PreparedFormat::text
+  std::uint32_t textStart{0};   // literal: its characters in PreparedFormat::text;
+                                // fault: where in the format text the break was found
   std::uint32_t textLength{0};
   int faultCode{0};          // set only for Edit::Fault
 };

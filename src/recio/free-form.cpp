@@ -21,6 +21,9 @@ struct FreeFormRead {
   std::string valueText;  // the current constant, kept for its repeats
   ValueForm form{ValueForm::Plain};
   bool recordEnded{false};  // the last value ended at its record's end, already passed
+  // A statement starts on a record boundary; the byte after each LF begins
+  // another record, counted on the unit.
+  bool recordStart{true};
 
   explicit FreeFormRead(InputConnection& connection) : unit(connection) {}
 
@@ -32,7 +35,15 @@ struct FreeFormRead {
   int take() {
     int c = nextByte(unit);
     if (c == kEndOfFile) fail(6501);
+    if (recordStart) ++unit.records;
+    recordStart = c == '\n';
     return c;
+  }
+
+  // Passes the rest of a record whose CR the value has just met.
+  void skipRest() {
+    skipRecord(unit);
+    recordStart = true;
   }
 
   void readValue();
@@ -54,7 +65,7 @@ void FreeFormRead::readValue() {
     int c = take();
     switch (c) {
       case '\r':
-        skipRecord(unit);
+        skipRest();
         [[fallthrough]];
       case '\n':
         // The record end counts as a blank. A value ended by it has passed
@@ -118,13 +129,15 @@ void FreeFormRead::readQuoted() {
   for (;;) {
     int c = take();
     if (c == '\r') {
-      skipRecord(unit);
+      skipRest();
       continue;
     }
     if (c != '\'') continue;
     // The byte after the apostrophe decides whether it was doubled; the run
     // ends at this value whatever that byte is.
-    if (nextByte(unit) != '\'') return;
+    int next = nextByte(unit);
+    if (next == '\n') recordStart = true;
+    if (next != '\'') return;
   }
 }
 
@@ -134,7 +147,7 @@ void FreeFormRead::readPair() {
   form = ValueForm::Pair;
   for (;;) {
     int c = take();
-    if (c == '\r') skipRecord(unit);
+    if (c == '\r') skipRest();
     if (c == ')') return;
   }
 }

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "recio/platform.h"
@@ -33,6 +34,9 @@ struct InputConnection {
   std::size_t end{0};               // one past the last byte known to be data
   bool atEnd{false};                // the end of the file has been met
   bool terminal{false};             // console: standard input is a terminal
+  // Records the readers have begun on this unit, so the number of the one
+  // being read: what a user is told to look at when a record breaks.
+  std::int64_t records{0};
 
   // Text files only. The bytes from end to blockEnd are a Ctrl-Z/NUL run
   // that closes the block read last; whether they are data is known only

@@ -2,6 +2,7 @@
 #include "recio/number-text.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -38,7 +39,102 @@ constexpr int kSignificantDigits = 18;
 // shift it.
 constexpr long kExponentClamp = 100000;
 
+// Integers up to 2^53 and the powers of ten up to 10^22 are exact doubles.
+constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
+constexpr long kExactPowers = 22;
+constexpr std::array<double, kExactPowers + 1> kPowersOfTen = [] {
+  std::array<double, kExactPowers + 1> powers{};
+  double power = 1.0;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10.0;
+  }
+  return powers;
+}();
+
+// Digits and power of ten are both exact doubles, so one multiplication or
+// division rounds the decimal value mantissa·10^exponent once, to the
+// nearest double: what the general conversion gives, without its text.
+bool exactDecimal(std::uint64_t mantissa, long exponent, double& result) {
+  if (mantissa > kExactInDouble || exponent < -kExactPowers || exponent > kExactPowers)
+    return false;
+  const double digitsValue = static_cast<double>(mantissa);
+  result = exponent < 0 ? digitsValue / kPowersOfTen[static_cast<std::size_t>(-exponent)]
+                        : digitsValue * kPowersOfTen[static_cast<std::size_t>(exponent)];
+  return true;
+}
+
+// Blanks and tabs before a plain field, then its sign.
+std::size_t skipLeadingBlanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i;
+}
+
 }  // namespace
+
+bool parsePlainInteger(std::string_view text, std::int32_t& value) {
+  std::size_t i = skipLeadingBlanks(text);
+  const std::size_t n = text.size();
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Nine digits never reach 2^31; longer texts take the full rules.
+  if (n - i > 9) return false;
+  std::int32_t magnitude = 0;
+  for (; i < n; ++i) {
+    const unsigned digit = static_cast<unsigned>(text[i] - '0');
+    if (digit > 9) return false;
+    magnitude = magnitude * 10 + static_cast<std::int32_t>(digit);
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor, float& value) {
+  const std::size_t n = text.size();
+  if (n > 100) return false;
+  std::size_t i = skipLeadingBlanks(text);
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Leading zeros add nothing to the mantissa; they count among the digits
+  // here, which only makes a long text take the full rules.
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;  // digits after the point
+  int point = 0;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (digit <= 9) {
+      mantissa = mantissa * 10 + digit;
+      ++digits;
+      decimals += point;
+    } else if (c == '.' && point == 0) {
+      point = 1;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  if (mantissa == 0) {
+    value = negative ? -0.0f : 0.0f;
+    return true;
+  }
+  long exponent = -static_cast<long>(decimals) - scaleFactor;
+  if (point == 0) exponent -= impliedDecimals;
+  double result = 0.0;
+  if (!exactDecimal(mantissa, exponent, result) || result > static_cast<double>(FLT_MAX))
+    return false;
+  const float stored = static_cast<float>(result);
+  value = negative ? -stored : stored;
+  return true;
+}
 
 int parseInteger(std::string_view text, std::int32_t& value) {
   std::size_t i = 0;
@@ -101,6 +197,7 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
   // The mantissa as its significant digits and a decimal exponent:
   // value = digits * 10^exponent.
   char digits[kSignificantDigits + 24];
+  std::uint64_t mantissa = 0;  // the kept digits as a number
   int kept = 0;
   bool anyDigit = false;
   bool point = false;
@@ -113,6 +210,7 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
         if (point) --exponent;
       } else if (kept < kSignificantDigits) {
         digits[kept++] = c;
+        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
         if (point) --exponent;
       } else if (!point) {
         ++exponent;  // a dropped digit before the point still counts for the magnitude
@@ -165,7 +263,8 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
   const long magnitude = kept + exponent;
   if (magnitude > 40) return 6104;
   double result = 0.0;
-  if (magnitude >= -330) {
+  if (exactDecimal(mantissa, exponent, result)) {
+  } else if (magnitude >= -330) {
     char* end = digits + kept;
     *end++ = 'e';
     end = std::to_chars(end, digits + sizeof digits, exponent).ptr;

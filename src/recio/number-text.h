@@ -31,3 +31,14 @@
 // A magnitude below the float range gives a denormal or zero, no error.
 [[nodiscard]] int parseReal(std::string_view text, int impliedDecimals, int scaleFactor,
                             float& value);
+
+// The plain form of a numeric field as a tower record usually holds it:
+// blanks or tabs, then an optional sign, then decimal digits (for a real at
+// most one point among them, and at most 15 digits in all), and nothing
+// else. For such a text these give exactly what parseInteger and parseReal
+// give for it without its leading blanks, in one pass; for any other text
+// they return false and leave value unchanged, and the caller converts the
+// text by the full rules.
+[[nodiscard]] bool parsePlainInteger(std::string_view text, std::int32_t& value);
+[[nodiscard]] bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor,
+                                  float& value);

@@ -98,6 +98,11 @@ void appendText(OutputConnection& unit, std::string_view text) {
   }
 }
 
+void appendField(OutputConnection& unit, std::string_view text, std::size_t width) {
+  if (width > text.size()) appendBlanks(unit, width - text.size());
+  appendText(unit, text);
+}
+
 void endRecord(OutputConnection& unit) {
   // Blanks still owed at the end of a record precede nothing and are
   // dropped.

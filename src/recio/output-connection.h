@@ -50,6 +50,21 @@ void appendBlanks(OutputConnection& unit, std::size_t n);
 // when a further byte needs room.
 void appendText(OutputConnection& unit, std::string_view text);
 
+// A right-justified field of width characters: the blanks that width leaves
+// beside text are owed, then text is appended.
+void appendField(OutputConnection& unit, std::string_view text, std::size_t width);
+
+// Room for the next width characters of the record straight in the buffer,
+// when the buffer has that room and no blanks are owed; the characters then
+// count as placed, and the caller fills all of them. nullptr otherwise.
+inline char* reserveField(OutputConnection& unit, std::size_t width) {
+  if (unit.pendingBlanks != 0 || width > unit.capacity - unit.count) return nullptr;
+  char* room = unit.buffer.data() + unit.count;
+  unit.count += width;
+  unit.recordLength = static_cast<std::uint16_t>(unit.recordLength + width);
+  return room;
+}
+
 // A text file's record gets CR LF and stays in the buffer; a console record
 // goes out at once behind the control bytes its first character calls for.
 void endRecord(OutputConnection& unit);

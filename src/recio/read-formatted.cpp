@@ -19,6 +19,91 @@ namespace {
 // end up. Small enough that adding one more width never overflows.
 constexpr std::int64_t kFarColumn = std::int64_t{1} << 62;
 
+// Where a run of moves puts the next field, as a function of the column p
+// where it would start before them: min(hi, max(lo, p + shift)). Every move
+// has this form and so has any sequence of them, so the passes of a group
+// of moves, however many, are carried out at once by composing the passes.
+// Columns lie in [0, kFarColumn]; the shift is held saturated just beyond
+// that range, where it clamps the same way.
+struct MoveFunction {
+  std::int64_t shift{0};
+  std::int64_t lo{0};
+  std::int64_t hi{kFarColumn};
+  bool moves{false};  // at least one move: the result is a pending move
+};
+
+std::int64_t applyMoves(const MoveFunction& f, std::int64_t p) {
+  return std::min(f.hi, std::max(f.lo, p + f.shift));
+}
+
+// First f, then g.
+MoveFunction thenMoves(const MoveFunction& f, const MoveFunction& g) {
+  MoveFunction r;
+  r.moves = f.moves || g.moves;
+  const std::int64_t lo = f.lo + g.shift;
+  const std::int64_t hi = f.hi + g.shift;
+  if (hi <= g.lo || lo >= g.hi) {
+    r.lo = r.hi = hi <= g.lo ? g.lo : g.hi;
+    return r;
+  }
+  r.shift = std::clamp(f.shift + g.shift, -kFarColumn - 1, kFarColumn + 1);
+  r.lo = std::max(lo, g.lo);
+  r.hi = std::min(hi, g.hi);
+  return r;
+}
+
+MoveFunction repeatedMoves(MoveFunction f, std::int64_t times) {
+  MoveFunction all;
+  for (; times > 0; times >>= 1) {
+    if (times & 1) all = thenMoves(all, f);
+    f = thenMoves(f, f);
+  }
+  return all;
+}
+
+MoveFunction moveOf(const Element& e) {
+  MoveFunction f;
+  const std::int64_t n = e.width;
+  switch (e.edit) {
+    case Edit::T:
+      f.lo = f.hi = n == 0 ? kFarColumn : n - 1;
+      break;
+    case Edit::TL:
+      f.shift = -n;
+      break;
+    case Edit::X:
+    case Edit::TR:
+      f.shift = n;
+      break;
+    default:
+      return f;
+  }
+  f.moves = true;
+  return f;
+}
+
+// One pass over the elements strictly between open and close, all of them
+// moves, mode controls or groups of those.
+MoveFunction movesBetween(const PreparedFormat& format, std::size_t open, std::size_t close) {
+  MoveFunction f;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    const Element& e = format.elements[i];
+    if (e.edit != Edit::Open) {
+      f = thenMoves(f, moveOf(e));
+      continue;
+    }
+    std::size_t end = i + 1;
+    for (int depth = 1; depth > 0; ++end) {
+      if (format.elements[end].edit == Edit::Open) ++depth;
+      if (format.elements[end].edit == Edit::Close) --depth;
+    }
+    --end;
+    f = thenMoves(f, repeatedMoves(movesBetween(format, i, end), e.repeat));
+    i = end;
+  }
+  return f;
+}
+
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
 bool isExponentLetter(int c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
@@ -36,12 +121,16 @@ class FormattedRead final : public FormatSink {
       : unit_(unit), format_(format), endBranch_(endBranch), buffers_(buffers) {}
 
   int run(std::span<const FormattedItem> items) {
+    ReadPlace& place = buffers_.place;
+    place = ReadPlace{};
     for (const FormattedItem& item : items) {
+      place.firstColumn = 0;
       WalkStep step = nextField(format_, walk_, *this);
       // Faults raise; only the end of the file stops the walk.
       if (step.stop == WalkStop::Stopped) return -1;
       if (step.stop == WalkStop::NoField) fail(noFieldError(item));
       if (!readItem(*step.field, item)) return -1;
+      ++place.item;
     }
     if (!finishWalk(format_, walk_, *this)) return -1;
     return skipRecord() ? 0 : -1;
@@ -73,6 +162,16 @@ class FormattedRead final : public FormatSink {
     return true;
   }
 
+  bool repeatMoves(const PreparedFormat& format, std::size_t open, std::size_t close,
+                   std::int32_t passes) override {
+    MoveFunction f = repeatedMoves(movesBetween(format, open, close), passes);
+    if (f.moves) {
+      target_ = applyMoves(f, movePending_ ? target_ : position_);
+      movePending_ = true;
+    }
+    return true;
+  }
+
  private:
   [[noreturn]] void fail(int code) { raiseIoFailure(code, StatementKind::Read, unit_.name); }
 
@@ -99,6 +198,8 @@ class FormattedRead final : public FormatSink {
     record.clear();
     int c = nextByte(unit_);
     if (c == kEndOfFile) return endOfFile();
+    ++unit_.records;
+    buffers_.place.inRecord = true;
     while (c != '\n' && c != kEndOfFile) {
       record.push_back(static_cast<char>(c));
       const char* held = unit_.buffer.data() + unit_.position;
@@ -120,6 +221,7 @@ class FormattedRead final : public FormatSink {
   bool skipRecord() {
     if (!needRecord()) return false;
     loaded_ = false;
+    buffers_.place.inRecord = false;
     ended_ = false;
     position_ = 0;
     movePending_ = false;
@@ -154,6 +256,8 @@ class FormattedRead final : public FormatSink {
   // blank mode BZ except right after an exponent letter. Leading blanks
   // never count. In a Z field every blank is a 0.
   std::string_view takeNumeric(std::int64_t width, bool hexField) {
+    buffers_.place.firstColumn = position_ + 1;
+    buffers_.place.lastColumn = position_;
     if (ended_) return {};
     const char* from = buffers_.record.data() + position_;
     std::int64_t left = recordLength() - position_;
@@ -166,6 +270,7 @@ class FormattedRead final : public FormatSink {
       if (blank && leading == count) ++leading;
       else blanks = blanks || blank;
     }
+    buffers_.place.lastColumn = position_ + static_cast<std::int64_t>(count);
     if (count < limit) {
       position_ += static_cast<std::int64_t>(count) + 1;  // the comma is consumed
     } else {
@@ -193,6 +298,40 @@ class FormattedRead final : public FormatSink {
       text.push_back(c);
     }
     return text;
+  }
+
+  // The columns of a field of count characters from the current position,
+  // as takeNumeric keeps them.
+  void keepPlace(std::size_t count) {
+    buffers_.place.firstColumn = position_ + 1;
+    buffers_.place.lastColumn = position_ + static_cast<std::int64_t>(count);
+  }
+
+  // A numeric field in its plain form (see parsePlainReal), converted as its
+  // characters are taken; false leaves the field untaken, for takeNumeric
+  // and the full rules. In blank mode BZ a leading blank is a digit, so only
+  // the full rules apply.
+  template <typename Convert>
+  bool takePlain(std::int64_t width, Convert convert) {
+    if (ended_ || walk_.zeroBlanks) return false;
+    const char* from = buffers_.record.data() + position_;
+    std::int64_t left = recordLength() - position_;
+    std::size_t count = static_cast<std::size_t>(std::min(width, left));
+    if (convert(std::string_view(from, count))) {
+      keepPlace(count);
+      position_ += static_cast<std::int64_t>(count);
+      if (width > left) ended_ = true;  // the field ran into the record's end
+      return true;
+    }
+    // A comma, which no plain text holds, ends the field and is consumed
+    // with it.
+    const void* comma = std::memchr(from, ',', count);
+    if (!comma) return false;
+    count = static_cast<std::size_t>(static_cast<const char*>(comma) - from);
+    if (!convert(std::string_view(from, count))) return false;
+    keepPlace(count);
+    position_ += static_cast<std::int64_t>(count) + 1;
+    return true;
   }
 
   // An A field into bytes: with w at least the length, the first w - length
@@ -252,6 +391,9 @@ class FormattedRead final : public FormatSink {
         takeBytes(field, **integer);
         return true;
       }
+      if (takePlain(field.width,
+                    [&](std::string_view plain) { return parsePlainInteger(plain, **integer); }))
+        return true;
       std::string_view text = takeNumeric(field.width, false);
       if (int error = parseInteger(text, **integer)) fail(error);
       return true;
@@ -262,9 +404,13 @@ class FormattedRead final : public FormatSink {
         takeBytes(field, **real);
         return true;
       }
-      std::string_view text = takeNumeric(field.width, false);
       bool realField = field.edit == Edit::F || field.edit == Edit::E ||
                        field.edit == Edit::D || field.edit == Edit::G;
+      if (realField && takePlain(field.width, [&](std::string_view plain) {
+            return parsePlainReal(plain, field.digits, walk_.scaleFactor, **real);
+          }))
+        return true;
+      std::string_view text = takeNumeric(field.width, false);
       if (!realField) fail(6206);  // after the field's characters are taken
       if (int error = parseReal(text, field.digits, walk_.scaleFactor, **real))
         fail(error);

@@ -2,6 +2,7 @@
 // format into integer, real and character items.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,11 +13,22 @@
 
 using FormattedItem = std::variant<std::int32_t*, float*, std::span<char>>;
 
+// Where a read stands: the item it serves and the columns of that item's
+// field. The read only keeps it up to date; it tells a user where a record
+// broke once a report has ended the read.
+struct ReadPlace {
+  std::size_t item{0};          // the item being served, from 0
+  bool inRecord{false};         // the record buffer holds the record being read
+  std::int64_t firstColumn{0};  // the field's first column, from 1; 0 before it is taken
+  std::int64_t lastColumn{0};   // its last column; below firstColumn when it had no characters
+};
+
 // The storage of one read that a caller may keep from read to read, so that
 // reading a record allocates nothing once the buffers have grown to fit.
 struct FormattedReadBuffers {
   std::string record;  // the data of the current record, up to its CR or LF
   std::string field;   // a numeric field once its blanks are removed or made zeros
+  ReadPlace place;
 };
 
 // Reads the items in order, starting at the record where the unit stands and

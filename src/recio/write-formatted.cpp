@@ -36,30 +36,38 @@ class FormattedWrite final : public FormatSink {
   void fault(int code) override { raiseIoFailure(code, StatementKind::Write, unit_.name); }
 
   void field(const Element& field, const OutputItem& item) {
+    const auto* integer = std::get_if<std::int32_t>(&item);
+    if (integer) {
+      if (field.edit != Edit::I) raiseIoFailure(6207, StatementKind::Write, unit_.name);
+    } else if (field.edit != Edit::F && field.edit != Edit::E && field.edit != Edit::D &&
+               field.edit != Edit::G) {
+      raiseIoFailure(6206, StatementKind::Write, unit_.name);
+    }
+    // E, D and G are accepted for reals; this system's formats never use
+    // them, and they are laid out as F.
+    const std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : 0;
+    if (char* room = reserveField(unit_, width)) {
+      // The usual case: the whole field, blanks and all, edited in place.
+      if (integer) {
+        editIntegerField(*integer, field.width, room);
+      } else {
+        editFixedField(std::get<float>(item), field.width, field.digits, room);
+      }
+      return;
+    }
     // Fields of this system are at most ten wide; a wider one edits into
     // storage of its own.
     char small[64];
     std::string large;
     char* text = small;
-    if (field.width > static_cast<std::int32_t>(sizeof small)) {
-      large.resize(static_cast<std::size_t>(field.width));
+    if (width > sizeof small) {
+      large.resize(width);
       text = large.data();
     }
-    std::size_t length = 0;
-    if (const auto* integer = std::get_if<std::int32_t>(&item)) {
-      if (field.edit != Edit::I) raiseIoFailure(6207, StatementKind::Write, unit_.name);
-      length = editIntegerText(*integer, field.width, text);
-    } else {
-      if (field.edit != Edit::F && field.edit != Edit::E && field.edit != Edit::D &&
-          field.edit != Edit::G)
-        raiseIoFailure(6206, StatementKind::Write, unit_.name);
-      // E, D and G are accepted for reals; this system's formats never use
-      // them, and they are laid out as F.
-      length = editFixedText(std::get<float>(item), field.width, field.digits, text);
-    }
-    if (field.width > 0 && static_cast<std::size_t>(field.width) > length)
-      appendBlanks(unit_, static_cast<std::size_t>(field.width) - length);
-    appendText(unit_, std::string_view(text, length));
+    std::size_t length = integer ? editIntegerText(*integer, field.width, text)
+                                 : editFixedText(std::get<float>(item), field.width,
+                                                 field.digits, text);
+    appendField(unit_, std::string_view(text, length), width);
   }
 
   void noField(const OutputItem& item) {

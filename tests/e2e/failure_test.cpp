@@ -49,26 +49,6 @@ RunSetup faulty(FileSet files, std::string input, const std::string& plan) {
   return setup;
 }
 
-struct FailureCase {
-  std::string name;
-  RunSetup setup;
-  std::string output;
-  std::string errors;
-  int status;
-  FileSet files;  // every file after the run, inputs included
-};
-
-void expectRun(const FailureCase& c) {
-  SCOPED_TRACE(c.name);
-  if (std::string lacking = missingFacility(c.setup); !lacking.empty())
-    GTEST_SKIP() << c.name << ": needs " << lacking;
-  RunOutcome outcome = runProgram(c.setup);
-  EXPECT_EQ(outcome.output, c.output);
-  EXPECT_EQ(outcome.errors, c.errors);
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.files, c.files);
-}
-
 // The binary file of the hours that a clean run writes; its records are
 // taken from such a run rather than restated here.
 std::string cleanOutput(std::size_t hours, const std::string& answer) {
@@ -82,38 +62,38 @@ std::string cleanOutput(std::size_t hours, const std::string& answer) {
 // Connecting: files and directories that are missing, refused or in the way,
 // and handles that run out.
 
-std::vector<FailureCase> openCases() {
+std::vector<RunCase> openCases() {
   const FileSet inputs = inputsOf(2);
   const std::string opened = kDialogue + "\r\n";
-  FailureCase lockedDirectory{"a new output file cannot be made in the directory",
+  RunCase lockedDirectory{"a new output file cannot be made in the directory",
                               {inputs, "2\n"},
                               opened,
                               report("F6414", "OPEN(TOWER.BIN)", "access not allowed"),
                               1,
                               inputs};
   lockedDirectory.setup.lockedDirectory = true;
-  FailureCase unreadableControl{"every open of the control file is refused",
+  RunCase unreadableControl{"every open of the control file is refused",
                                 {inputs, "1\n"},
                                 "",
                                 report("F6414", "OPEN(KVBMET.INP)", "access not allowed"),
                                 1,
                                 inputs};
   unreadableControl.setup.noAccess = {"KVBMET.INP"};
-  FailureCase lockedOutput{"every open of an existing TOWER.ASC is refused",
+  RunCase lockedOutput{"every open of an existing TOWER.ASC is refused",
                            {with(inputs, {{"TOWER.ASC", "old"}}), "1\n"},
                            opened,
                            report("F6414", "OPEN(TOWER.ASC)", "access not allowed"),
                            1,
                            with(inputs, {{"TOWER.ASC", "old"}})};
   lockedOutput.setup.noAccess = {"TOWER.ASC"};
-  FailureCase missingDirectory{"the control file lies in a directory that is gone",
+  RunCase missingDirectory{"the control file lies in a directory that is gone",
                                {{{"TOWER.MET", towerData(2)}}, "1\n"},
                                "",
                                report("F6416", "OPEN(KVBMET.INP)", "file not found"),
                                1,
                                {{"TOWER.MET", towerData(2)}, {"KVBMET.INP", ""}}};
   missingDirectory.setup.links = {{"KVBMET.INP", "gone/KVBMET.INP"}};
-  FailureCase notADirectory{"the tower data file's path runs through a plain file",
+  RunCase notADirectory{"the tower data file's path runs through a plain file",
                             {inputs, "1\n"},
                             "",
                             report("F6416", "OPEN(TOWER.MET)", "file not found"),
@@ -123,14 +103,14 @@ std::vector<FailureCase> openCases() {
   notADirectory.setup.links = {{"TOWER.MET", "KVBMET.INP/TOWER.MET"}};
   notADirectory.files.erase("TOWER.MET");
   notADirectory.files["TOWER.MET"] = "";
-  FailureCase noHandleForTower{"no handle is left for the tower data file",
+  RunCase noHandleForTower{"no handle is left for the tower data file",
                                {inputs, "1\n"},
                                "",
                                report("F6417", "OPEN(TOWER.MET)", "too many open files"),
                                1,
                                inputs};
   noHandleForTower.setup.handleLimit = 4;  // the three streams and unit 3
-  FailureCase noHandleForOutput{"no handle is left for the output file",
+  RunCase noHandleForOutput{"no handle is left for the output file",
                                 {inputs, "1\n"},
                                 opened,
                                 report("F6417", "OPEN(TOWER.ASC)", "too many open files"),
@@ -207,7 +187,7 @@ TEST(FailureRun, Connecting) {
 // ---------------------------------------------------------------------------
 // Reading, writing, cutting and closing refused by the file system.
 
-std::vector<FailureCase> transferCases() {
+std::vector<RunCase> transferCases() {
   // 20 hours: TOWER.MET is two reads (16 records fill the first 1024
   // bytes); TOWER.ASC is one buffer write in the hourly loop (during line
   // 15) and one at the closing; TOWER.BIN (682 bytes) is one block at the
@@ -220,14 +200,14 @@ std::vector<FailureCase> transferCases() {
   const std::string opened = kDialogue + "\r\n";
   // A real limit on file sizes: the first block fits exactly, the one of
   // the closing meets the limit.
-  FailureCase limitAtClose{"a file-size limit stops the last block at the closing",
+  RunCase limitAtClose{"a file-size limit stops the last block at the closing",
                            {inputs, "1\n"},
                            opened,
                            report("F6422", "CLOSE(TOWER.ASC)", "no space left on device"),
                            1,
                            with(inputs, {{"TOWER.ASC", ascii.substr(0, kBlockBytes)}})};
   limitAtClose.setup.fileSizeLimit = kBlockBytes;
-  FailureCase binaryLimitAtClose{"a file-size limit stops TOWER.BIN's end marker",
+  RunCase binaryLimitAtClose{"a file-size limit stops TOWER.BIN's end marker",
                                  {inputs40, "2\n"},
                                  opened,
                                  report("F6422", "CLOSE(TOWER.BIN)", "no space left on device"),
@@ -237,14 +217,14 @@ std::vector<FailureCase> transferCases() {
   // Within the loop the second block is stored in part, and its rest is
   // refused at once.
   const std::string ascii30 = asciiLines(30);
-  FailureCase limitInLoop{"a file-size limit met inside a block of the hourly loop",
+  RunCase limitInLoop{"a file-size limit met inside a block of the hourly loop",
                           {inputsOf(30), "1\n"},
                           opened,
                           report("F6422", "WRITE(TOWER.ASC)", "no space left on device"),
                           1,
                           with(inputsOf(30), {{"TOWER.ASC", ascii30.substr(0, 1500)}})};
   limitInLoop.setup.fileSizeLimit = 1500;
-  FailureCase readOnlyAscii{"an existing read-only TOWER.ASC cannot be cut at the first line",
+  RunCase readOnlyAscii{"an existing read-only TOWER.ASC cannot be cut at the first line",
                             {with(inputs, {{"TOWER.ASC", "old"}}), "1\n"},
                             opened,
                             report("F6421", "WRITE(TOWER.ASC)",
@@ -252,7 +232,7 @@ std::vector<FailureCase> transferCases() {
                             1,
                             with(inputs, {{"TOWER.ASC", "old"}})};
   readOnlyAscii.setup.readOnly = {"TOWER.ASC"};
-  FailureCase readOnlyBinary = readOnlyAscii;
+  RunCase readOnlyBinary = readOnlyAscii;
   readOnlyBinary.name = "an existing read-only TOWER.BIN cannot be cut at the first record";
   readOnlyBinary.setup.files = with(inputs, {{"TOWER.BIN", "old"}});
   readOnlyBinary.setup.input = "2\n";
@@ -260,7 +240,7 @@ std::vector<FailureCase> transferCases() {
   readOnlyBinary.errors =
       report("F6421", "WRITE(TOWER.BIN)", "file read-only or locked against writing");
   readOnlyBinary.files = with(inputs, {{"TOWER.BIN", "old"}});
-  FailureCase readOnlyUnused = readOnlyAscii;
+  RunCase readOnlyUnused = readOnlyAscii;
   readOnlyUnused.name = "an existing read-only TOWER.ASC and no hour leave the file alone";
   readOnlyUnused.setup.files = with(inputsOf(0), {{"TOWER.ASC", "old"}});
   readOnlyUnused.errors = "";
@@ -495,7 +475,7 @@ TEST(FailureRun, StorageRunsOut) {
   ASSERT_GT(atCaution, 0);
   const std::string opened = kDialogue + "\r\n";
   const std::string heap = "heap space limit exceeded";
-  const std::vector<FailureCase> cases = {
+  const std::vector<RunCase> cases = {
       {"no storage from the start: nothing is connected",
        faulty(inputs, "1\n", "new:1+:fail"),
        "",
@@ -742,7 +722,7 @@ TEST(FailureRun, ConsoleOutputFails) {
                           {"TOWER.MET", kUnstableRecord + kStableRecord + kCautionRecord +
                                             kStableRecord}};
   const std::string writeFault = report("F6423", "WRITE(CON)", "write fault on device");
-  FailureCase closedFromStart{"standard output closed before the run",
+  RunCase closedFromStart{"standard output closed before the run",
                               {inputs, "1\n"},
                               "",
                               writeFault,
@@ -752,26 +732,26 @@ TEST(FailureRun, ConsoleOutputFails) {
   // As "| head -c 10": the dialogue has gone out before the reader left,
   // the caution line of the third hour is refused; the two hours before it
   // are in the file, closed as at any end.
-  FailureCase headTen{"standard output closed after ten bytes, a caution line due",
+  RunCase headTen{"standard output closed after ten bytes, a caution line due",
                       {inputs, "1\n"},
                       kDialogue.substr(0, 10),
                       writeFault,
                       1,
                       with(inputs, {{"TOWER.ASC", kUnstableLine + kStableLine}})};
   headTen.setup.outputKept = 10;
-  FailureCase headTenBinary = headTen;
+  RunCase headTenBinary = headTen;
   headTenBinary.name = "the same with TOWER.BIN";
   headTenBinary.setup.input = "2\n";
   headTenBinary.files =
       with(inputs, {{"TOWER.BIN", cleanOutput(2, "2\n")}});
-  FailureCase fullDevice{"standard output on a full device",
+  RunCase fullDevice{"standard output on a full device",
                          {inputs, "1\n"},
                          "",
                          report("F6422", "WRITE(CON)", "no space left on device"),
                          1,
                          inputs};
   fullDevice.setup.outputDevice = "/dev/full";
-  const std::vector<FailureCase> cases = {
+  const std::vector<RunCase> cases = {
       closedFromStart,
       headTen,
       headTenBinary,
@@ -806,7 +786,7 @@ std::string garbage(std::size_t n, unsigned seed) {
   return bytes;
 }
 
-std::vector<FailureCase> badInputCases() {
+std::vector<RunCase> badInputCases() {
   const FileSet inputs = inputsOf(2);
   const std::string opened = kDialogue + "\r\n";
   const std::string bigLine(10 * 1024 * 1024, '7');

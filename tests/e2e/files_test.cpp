@@ -11,6 +11,7 @@
 #include "e2e/fixtures.h"
 #include "e2e/harness.h"
 #include "flux/hour.h"
+#include "flux/worked-hour.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ std::vector<RunCase> inputCases() {
            "182  2  288.00    1.00  288.50     .50    1.25  288.00  287.50\n\x1a"),
       same("a format line is cut after column 80", "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n" +
                                                         longFormat + "\r\n",
+           records),
+      same("a group of moves repeated a billion billion times after the values",
+           "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2,999999999(999999999(1X,TL1)))\r\n",
            records),
       same("comma-separated records with wide fields",
            "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n(2I5,7F10.0)\r\n",
@@ -167,13 +171,7 @@ std::string binaryFile(const std::vector<HourResult>& hours) {
 }
 
 HourResult hourOf(const HourRecord& record) {
-  ControlData control;
-  control.Z0 = 0.01f;
-  control.Z1 = 2.0f;
-  control.Z2 = 10.0f;
-  control.Z3 = 20.0f;
-  control.ICOL = {1, 2, 3, 4, 5, 6, 7};
-  return computeHour(makeRunConstants(), control, record);
+  return computeHour(makeRunConstants(), workedControl(), record);
 }
 
 const HourResult kStableHour =

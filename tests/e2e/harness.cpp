@@ -26,13 +26,18 @@ namespace {
 
 std::vector<std::string> commandLine(const RunSetup& setup) {
   std::vector<std::string> words;
-  if (!setup.program.empty()) return {setup.program};
+  if (!setup.program.empty()) {
+    words.push_back(setup.program);
+    words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
+    return words;
+  }
   if (const char* runner = std::getenv("TOWERFLUX_E2E_RUNNER")) {
     std::istringstream in(runner);
     for (std::string w; in >> w;) words.push_back(w);
   }
   const char* program = std::getenv("TOWERFLUX_E2E_PROGRAM");
   words.push_back(program && *program ? program : TOWERFLUX_PROGRAM);
+  words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
   return words;
 }
 

@@ -15,6 +15,7 @@ struct RunSetup {
   std::vector<std::string> readOnly;  // files the run may not write
   // Further conditions of the host, for the failure paths.
   std::string program;    // run this program instead of the program under test
+  std::vector<std::string> arguments;  // given to the program (a companion tool's)
   std::vector<std::string> environment;  // "NAME=value" added for the run
   FileSet links;          // symbolic links made in the directory: name -> target
   std::vector<std::string> noAccess;  // files the run may neither read nor write

@@ -2,33 +2,22 @@
 #include "flux/hour.h"
 
 #include "flux/extended.h"
+#include "flux/worked-hour.h"
 #include "recio/report.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
 
 namespace {
-
-ControlData workedControl() {
-  ControlData control;
-  control.Z0 = 0.01f;
-  control.Z1 = 2.0f;
-  control.Z2 = 10.0f;
-  control.Z3 = 20.0f;
-  control.ICOL = {1, 2, 3, 4, 5, 6, 7};
-  return control;
-}
-
-HourRecord workedRecord() {
-  HourRecord record;
-  record.IDAY = 182;
-  record.IHOUR = 14;
-  record.V = {300.0f, 3.0f, 299.0f, 123.0f, 4.0f, 298.5f, 301.0f};
-  return record;
-}
 
 TEST(RunConstants, HaveTheirBitPatterns) {
   RunConstants c = makeRunConstants();
@@ -221,6 +210,299 @@ TEST(ExtendedFunctions, QuarterPowerMatchesTheLogarithmicForm) {
     if (fast != reference) ++differences;
   }
   EXPECT_EQ(differences, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The hour written out plainly, every operation followed by its own test,
+// as an independent reference for the program's computation: whatever the
+// program keeps from hour to hour or tests more cheaply, the stored results
+// and the first report of each hour must be these.
+namespace plain {
+
+using X = long double;
+
+X ld(float v) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+  if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0 &&
+      (bits & 0x00400000u) == 0)
+    raiseFloatingPointException(1);
+  return v;
+}
+X op(X r, X a, X b) {
+  if (std::isnan(r) && !std::isnan(a) && !std::isnan(b)) raiseFloatingPointException(1);
+  if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) raiseFloatingPointException(4);
+  return r;
+}
+X add(X a, X b) { return op(a + b, a, b); }
+X sub(X a, X b) { return op(a - b, a, b); }
+X mul(X a, X b) { return op(a * b, a, b); }
+X div(X a, X b) {
+  if (b == 0 && std::isfinite(a) && a != 0) raiseFloatingPointException(3);
+  return op(a / b, a, b);
+}
+bool less(X a, X b) {
+  if (std::isnan(a) || std::isnan(b)) raiseFloatingPointException(1);
+  return a < b;
+}
+bool equal(X a, X b) {
+  if (std::isnan(a) || std::isnan(b)) raiseFloatingPointException(1);
+  return a == b;
+}
+float st(X v) {
+  float f = static_cast<float>(v);
+  if (std::isinf(f) && std::isfinite(v)) raiseFloatingPointException(4);
+  return f;
+}
+bool zeroLike(X x) { return x == 0 || std::fpclassify(x) == FP_SUBNORMAL; }
+X ln(X x) {
+  if (std::isnan(x)) raiseMathFailure("log", 1);
+  if (std::isinf(x)) raiseMathFailure("log", x > 0 ? 3 : 1);
+  if (zeroLike(x)) raiseMathFailure("log", 2);
+  if (x < 0) raiseMathFailure("log", 1);
+  return logl(x);
+}
+X root(X x) {
+  if (std::isnan(x)) raiseMathFailure("sqrt", 1);
+  if (std::isinf(x)) raiseMathFailure("sqrt", x > 0 ? 3 : 1);
+  if (zeroLike(x)) return 0.0L;
+  if (x < 0) raiseMathFailure("sqrt", 1);
+  return sqrtl(x);
+}
+X arc(X x) {
+  if (std::isnan(x)) raiseMathFailure("atan", 1);
+  return x == 0 ? x : atanl(x);
+}
+X quarter(X x) {
+  if (std::isnan(x)) raiseMathFailure("** ", 1);
+  if (zeroLike(x)) return 0.0L;
+  if (x < 0) raiseMathFailure("** ", 1);
+  return sqrtl(sqrtl(x));
+}
+
+HourResult hour(const RunConstants& c, const ControlData& k, const HourRecord& r) {
+  auto slot = [&](int q) { return r.V[k.ICOL[q - 1] - 1]; };
+  const float T1 = slot(1), U1 = slot(2), T2 = slot(3), CARRY = slot(4), U2 = slot(5),
+              T3 = slot(6), T0 = slot(7);
+  const X GAMMA = ld(c.GAMMA), Z0 = ld(k.Z0), Z1 = ld(k.Z1), Z2 = ld(k.Z2), Z3 = ld(k.Z3);
+  const float TH1 = st(add(mul(GAMMA, Z1), ld(T1)));
+  const float TH2 = st(add(mul(GAMMA, Z2), ld(T2)));
+  const float TH3 = st(add(mul(GAMMA, Z3), ld(T3)));
+  const float TH0 = st(ld(T0));
+  HourResult out;
+  out.IDAY = r.IDAY;
+  out.IHOUR = r.IHOUR;
+  out.CARRY = CARRY;
+  out.U2 = U2;
+  out.DTHDZ = st(add(div(sub(ld(T3), ld(T0)), Z3), GAMMA));
+  out.THB12 = st(div(add(ld(TH1), ld(TH2)), 2.0L));
+  out.THB03 = st(div(add(ld(TH3), ld(TH0)), 2.0L));
+  const float TBAR = st(div(add(ld(T1), ld(T2)), 2.0L));
+  out.HO = 0.0f;
+  if (!less(ld(TH2), ld(TH1))) return out;
+
+  const X gradient = div(sub(ld(TH2), ld(TH1)), sub(Z2, Z1));
+  const X buoyancy = div(ld(c.G), ld(TBAR));
+  X shear = equal(ld(U2), ld(U1)) ? div(ld(U1), Z1) : div(sub(ld(U2), ld(U1)), sub(Z2, Z1));
+  const X shearSquared = mul(shear, shear);
+  const float RI = st(div(mul(gradient, buoyancy), shearSquared));
+  const float OBL = st(div(root(mul(Z1, Z2)), ld(RI)));
+  auto x = [&](X z) { return st(quarter(sub(1.0L, div(mul(z, 16.0L), ld(OBL))))); };
+  const float X0 = x(Z0), X1 = x(Z1), X2 = x(Z2);
+  const X vkU1 = mul(ld(c.VK), ld(U1));
+  X m = ln(div(Z1, Z0));
+  m = sub(m, mul(2.0L, ln(div(add(1.0L, ld(X1)), 2.0L))));
+  m = add(m, mul(2.0L, arc(ld(X1))));
+  m = add(m, mul(2.0L, ln(div(add(1.0L, ld(X0)), 2.0L))));
+  m = sub(m, mul(2.0L, arc(ld(X0))));
+  m = sub(m, ln(div(add(1.0L, mul(ld(X1), ld(X1))), 2.0L)));
+  m = add(m, ln(div(add(mul(ld(X0), ld(X0)), 1.0L), 2.0L)));
+  const X halfPi = div(ld(c.PI), 2.0L);
+  m = sub(m, halfPi);
+  m = add(m, halfPi);
+  const float USTAR = st(div(vkU1, m));
+  const X vkDT = mul(ld(c.VK), sub(ld(TH2), ld(TH1)));
+  X h = ln(div(Z2, Z1));
+  h = sub(h, mul(2.0L, ln(div(add(1.0L, mul(ld(X2), ld(X2))), 2.0L))));
+  h = add(h, mul(2.0L, ln(div(add(1.0L, mul(ld(X1), ld(X1))), 2.0L))));
+  const float THSTAR = st(div(vkDT, h));
+  out.HO = st(-mul(mul(mul(ld(c.RHO), ld(c.CP)), ld(USTAR)), ld(THSTAR)));
+  return out;
+}
+
+}  // namespace plain
+
+// What an hour gives: its stored results bit for bit, or its report.
+std::string outcome(const std::function<HourResult()>& compute) {
+  try {
+    HourResult r = compute();
+    std::string text = std::to_string(r.IDAY) + " " + std::to_string(r.IHOUR);
+    for (float v : {r.CARRY, r.U2, r.THB12, r.THB03, r.DTHDZ, r.HO})
+      text += " " + std::to_string(std::bit_cast<std::uint32_t>(v));
+    return text;
+  } catch (const RunReport& report) {
+    return report.code + " " + report.message;
+  }
+}
+
+// Random control data and hours: mostly towers as they are, now and then a
+// height or a value that makes some step fail, or a value at the edges of
+// the 32-bit range.
+class RandomHours {
+ public:
+  explicit RandomHours(std::uint64_t seed) : random_(seed) {}
+
+  ControlData control() {
+    ControlData c;
+    const float Z0s[] = {0.01f, 0.1f, 0.5f, 0.03f};
+    const float Z1s[] = {2.0f, 1.5f, 10.0f, 4.0f};
+    const float Z2s[] = {10.0f, 20.0f, 60.0f, 8.0f};
+    c.Z0 = Z0s[pick(4)];
+    c.Z1 = Z1s[pick(4)];
+    c.Z2 = Z2s[pick(4)];
+    c.Z3 = chance(0.5) ? 20.0f : 100.0f;
+    if (chance(0.3)) {
+      switch (pick(8)) {
+        case 0: c.Z0 = 0.0f; break;
+        case 1: c.Z0 = -0.01f; break;
+        case 2: c.Z2 = c.Z1; break;
+        case 3: c.Z1 = -c.Z1; break;
+        case 4: c.Z3 = 0.0f; break;
+        case 5: c.Z1 = 0.0f; break;
+        case 6: c.Z0 = 1e-42f; break;
+        default: std::swap(c.Z1, c.Z2); break;
+      }
+    }
+    c.ICOL = {1, 2, 3, 4, 5, 6, 7};
+    if (chance(0.3)) std::shuffle(c.ICOL.begin(), c.ICOL.end(), random_);
+    return c;
+  }
+
+  HourRecord record(const ControlData& c) {
+    HourRecord r;
+    r.IDAY = static_cast<std::int32_t>(pick(365)) + 1;
+    r.IHOUR = static_cast<std::int32_t>(pick(24)) + 1;
+    const float T1 = uniform(260.0f, 315.0f);
+    const float U1 = chance(0.03) ? 0.0f : uniform(0.2f, 12.0f);
+    float quantity[7] = {T1,
+                         U1,
+                         T1 + uniform(-3.0f, 1.0f),
+                         uniform(-50.0f, 500.0f),
+                         chance(0.05) ? U1 : U1 + uniform(-1.0f, 4.0f),
+                         T1 + uniform(-4.0f, 2.0f),
+                         T1 + uniform(-5.0f, 8.0f)};
+    if (chance(0.05)) {
+      const float kEdges[] = {3.0e38f, -3.0e38f, 1e-40f, -0.0f, 0.0f, -300.0f,
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::signaling_NaN()};
+      quantity[pick(7)] = kEdges[pick(9)];
+    }
+    for (int k = 0; k < 7; ++k) r.V[static_cast<std::size_t>(c.ICOL[k] - 1)] = quantity[k];
+    return r;
+  }
+
+ private:
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
+  bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
+  float uniform(float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(random_);
+  }
+  std::mt19937_64 random_;
+};
+
+// The terms of the control data are kept across the hours of a run as the
+// driver keeps them; the reference computes every hour afresh.
+TEST(ComputeHour, MatchesThePlainReferenceOnRandomHours) {
+  const RunConstants constants = makeRunConstants();
+  RandomHours random(20240618);
+  int unstable = 0, failed = 0;
+  for (int run = 0; run < 400; ++run) {
+    const ControlData control = random.control();
+    ControlTerms terms;
+    for (int h = 0; h < 500; ++h) {
+      const HourRecord record = random.record(control);
+      std::string expected = outcome([&] { return plain::hour(constants, control, record); });
+      std::string got = outcome([&] { return computeHour(constants, control, terms, record); });
+      ASSERT_EQ(got, expected) << "run " << run << " hour " << h;
+      if (expected.rfind("M6", 0) == 0) ++failed;
+      else if (expected.substr(expected.rfind(' ') + 1) != "0") ++unstable;
+    }
+  }
+  // The sample must reach both the whole profile method and the reports.
+  EXPECT_GT(unstable, 20000);
+  EXPECT_GT(failed, 2000);
+}
+
+}  // namespace
+
+namespace {
+
+HourRecord stableRecord() {
+  HourRecord record = workedRecord();
+  record.V[2] = 301.0f;  // warmer aloft
+  return record;
+}
+
+HourRecord negativeBaseRecord() {
+  HourRecord record = workedRecord();
+  record.V[0] = -300.0f;  // a negative TBAR gives a positive RI
+  record.V[2] = -301.0f;
+  return record;
+}
+
+// The kept terms of the control data: none before an unstable hour reaches
+// them, and a failing term reported at its own step of the hour that first
+// reaches it, after the steps before it.
+TEST(ComputeHour, KeptControlTermsFailWhereTheyAreFirstNeeded) {
+  const RunConstants constants = makeRunConstants();
+  ControlData control = workedControl();
+  control.Z0 = -0.01f;  // ln(Z1/Z0) of a negative ratio
+  ControlTerms terms;
+  auto report = [&](const HourRecord& record) {
+    return outcome([&] { return computeHour(constants, control, terms, record); });
+  };
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(computeHour(constants, control, terms, stableRecord()).HO),
+            0u);
+  EXPECT_FALSE(terms.rootZ1Z2 || terms.logZ1Z0 || terms.logZ2Z1);
+  EXPECT_EQ(report(negativeBaseRecord()), "M6201 ** : DOMAIN error");
+  EXPECT_TRUE(terms.rootZ1Z2);
+  EXPECT_FALSE(terms.logZ1Z0 || terms.logZ2Z1);
+  EXPECT_EQ(report(workedRecord()), "M6201 log: DOMAIN error");
+  EXPECT_EQ(report(workedRecord()), "M6201 log: DOMAIN error");
+
+  control = workedControl();
+  terms = ControlTerms{};
+  const std::string fresh = outcome([&] { return computeHour(constants, control, workedRecord()); });
+  EXPECT_EQ(report(workedRecord()), fresh);
+  EXPECT_TRUE(terms.rootZ1Z2 && terms.logZ1Z0 && terms.logZ2Z1);
+  EXPECT_EQ(report(workedRecord()), fresh);
+}
+
+}  // namespace
+
+namespace {
+
+// The processor's failure flags may be left set by work before the hour;
+// they say nothing about the hour itself.
+TEST(ComputeHour, FailureFlagsLeftFromEarlierWorkChangeNothing) {
+  const RunConstants constants = makeRunConstants();
+  const ControlData control = workedControl();
+  const std::string clean =
+      outcome([&] { return plain::hour(constants, control, workedRecord()); });
+  for (int flag : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
+    ControlTerms terms;
+    std::feraiseexcept(flag);
+    EXPECT_EQ(outcome([&] { return computeHour(constants, control, terms, workedRecord()); }),
+              clean);
+    std::feraiseexcept(flag);
+    EXPECT_EQ(outcome([&] { return computeHour(constants, control, terms, workedRecord()); }),
+              clean);
+  }
 }
 
 }  // namespace

@@ -175,3 +175,57 @@ TEST(EditOutput, FixedFieldsMatchAnExactReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field edited in place and the same text edited without its blanks, then
+// right-justified, must be the same characters.
+TEST(EditOutput, TextsWithoutBlanksMatchTheFields) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 200000; ++i) {
+    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    const auto value = static_cast<std::int32_t>(random()) >> (random() % 32);
+    const int w = static_cast<int>(random() % 14);
+    const int d = w > 0 ? static_cast<int>(random() % static_cast<unsigned>(w)) : 0;
+    char text[16];
+    std::size_t length = editFixedText(x, w, d, text);
+    ASSERT_EQ(std::string(static_cast<std::size_t>(w) - length, ' ') + std::string(text, length),
+              editFixed(x, w, d))
+        << std::hexfloat << x << " F" << w << "." << d;
+    length = editIntegerText(value, w, text);
+    ASSERT_EQ(std::string(static_cast<std::size_t>(w) - length, ' ') + std::string(text, length),
+              editInteger(value, w))
+        << value << " I" << w;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The reals that most fields meet, from 1e-5 to 2^23, with every number of
+// decimals up to 9 and the halfway points of each: decided by the exact
+// value as the reference decides them.
+TEST(EditOutput, FixedFieldsOfOrdinaryRealsMatchTheReference) {
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<std::uint32_t> fraction(0, 0x7FFFFF), exponent(108, 150);
+  std::uniform_int_distribution<int> decimals(0, 9);
+  int failures = 0;
+  for (int i = 0; i < 60000; ++i) {
+    const int d = decimals(random);
+    const std::uint32_t sign = (random() & 1u) << 31;
+    float x = std::bit_cast<float>(sign | exponent(random) << 23 | fraction(random));
+    // Also a halfway point of the last decimal and its neighbours.
+    const float unit = std::pow(10.0f, static_cast<float>(-d));
+    const float half = (std::floor(x / unit) + 0.5f) * unit;
+    for (float v : {x, half, std::nextafter(half, 0.0f), std::nextafter(half, 1e9f)}) {
+      std::string expected = referenceField(v, 20, d);
+      std::string actual = editFixed(v, 20, d);
+      if (actual != expected && ++failures <= 10)
+        ADD_FAILURE() << std::hexfloat << v << " F20." << d << ": \"" << actual << "\" != \""
+                      << expected << "\"";
+    }
+  }
+}
+
+}  // namespace

@@ -275,3 +275,91 @@ TEST(ParseReal, ImpliedDecimalsAndScaleFactorMatchReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a text stops being short enough for one exact multiplication or
+// division: digits around 2^53 and exponents around 22.
+TEST(ParseReal, MatchesReferenceAtTheEdgesOfShortTexts) {
+  const char* const kTexts[] = {
+      "9007199254740992",   "9007199254740993",    "9007199254740994",
+      "9007199254740993e-3", "9007199254740993e-22", "9007199254740991e-23",
+      "1e22",               "1e23",                "3.4e-22",
+      "1e-22",              "1e-23",               "123456789012345e22",
+      "123456789012345e-22", "1234567890123456789e-10", ".3333333333333333333",
+      "293.15",             "0.1",                 "16777217",
+      "1.00000005960464477", "3.4028235e38",       "3.40282357e38",
+  };
+  for (const char* text : kTexts) expectLikeReference(text, 0, 0, text);
+}
+
+}  // namespace
+
+namespace {
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+// The one-pass conversion of plain fields must give what the full rules give
+// for the same text, and must decline every other text. Random texts from
+// the characters of plain fields and a few others.
+TEST(ParsePlain, AgreesWithTheFullRules) {
+  std::mt19937_64 random(99);
+  const char kAlphabet[] = "  \t+-..0123456789000E,";
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kAlphabet - 2), length(0, 18);
+  std::uniform_int_distribution<int> d(0, 4), k(-2, 2);
+  int plainIntegers = 0, plainReals = 0;
+  for (int i = 0; i < 300000; ++i) {
+    std::string text;
+    for (std::size_t n = length(random); n > 0; --n) text += kAlphabet[letter(random)];
+    const std::string_view trimmed = withoutLeadingBlanks(text);
+
+    std::int32_t fast = kUntouched, full = kUntouched;
+    if (parsePlainInteger(text, fast)) {
+      ++plainIntegers;
+      ASSERT_EQ(parseInteger(trimmed, full), 0) << '"' << text << '"';
+      ASSERT_EQ(fast, full) << '"' << text << '"';
+    } else {
+      ASSERT_EQ(fast, kUntouched);
+    }
+
+    const int decimals = d(random), scale = k(random);
+    float fastReal = kUntouchedReal, fullReal = kUntouchedReal;
+    if (parsePlainReal(text, decimals, scale, fastReal)) {
+      ++plainReals;
+      ASSERT_EQ(parseReal(trimmed, decimals, scale, fullReal), 0) << '"' << text << '"';
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fastReal), std::bit_cast<std::uint32_t>(fullReal))
+          << '"' << text << '"';
+    } else {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fastReal), std::bit_cast<std::uint32_t>(kUntouchedReal));
+    }
+  }
+  EXPECT_GT(plainIntegers, 3000);
+  EXPECT_GT(plainReals, 3000);
+}
+
+// Texts of tower fields, all in the plain form: the one-pass conversion
+// takes them, with the values of the full rules.
+TEST(ParsePlain, TakesTheFieldsOfTowerRecords) {
+  std::mt19937_64 random(5);
+  std::uniform_int_distribution<int> digits(1, 15), digit(0, 9), blanks(0, 4), d(0, 3);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text(static_cast<std::size_t>(blanks(random)), ' ');
+    if (digit(random) < 3) text += '-';
+    const int count = digits(random);
+    const int point = std::uniform_int_distribution<int>(-1, count)(random);
+    for (int j = 0; j < count; ++j) {
+      if (j == point) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    const int decimals = d(random);
+    float fast = kUntouchedReal, full = kUntouchedReal;
+    ASSERT_TRUE(parsePlainReal(text, decimals, 0, fast)) << '"' << text << '"';
+    ASSERT_EQ(parseReal(withoutLeadingBlanks(text), decimals, 0, full), 0);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full)) << text;
+  }
+}
+
+}  // namespace

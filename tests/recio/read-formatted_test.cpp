@@ -443,3 +443,101 @@ TEST(ReadFormatted, WideFieldsWithManySignificantCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Groups of nothing but moves: their passes are carried out at once, and
+// must put the next field exactly where walking every pass would.
+std::string unrolled(std::string_view body, int passes) {
+  std::string text;
+  for (int i = 0; i < passes; ++i) text += std::string(body) + ",";
+  return text;
+}
+
+// A random run of moves (nX, TRn, TLn, Tn), with groups of them nested up
+// to two deep, as a format text and as the same moves written out pass by
+// pass.
+struct Moves {
+  std::string grouped;
+  std::string flat;
+};
+
+Moves randomMoves(std::uint64_t (&next)(std::uint64_t), int depth) {
+  Moves moves;
+  for (std::uint64_t k = 0, count = 1 + next(3); k < count; ++k) {
+    std::string one;
+    Moves inner;
+    switch (next(depth > 0 ? 5 : 4)) {
+      case 0: one = std::to_string(1 + next(3)) + "X"; break;
+      case 1: one = "TR" + std::to_string(1 + next(3)); break;
+      case 2: one = "TL" + std::to_string(1 + next(3)); break;
+      case 3: one = "T" + std::to_string(1 + next(9)); break;
+      default: {
+        inner = randomMoves(next, depth - 1);
+        const int passes = 16 + static_cast<int>(next(8));
+        inner.grouped = std::to_string(passes) + "(" + inner.grouped + ")";
+        inner.flat = unrolled(inner.flat, passes);
+        inner.flat.pop_back();
+        break;
+      }
+    }
+    if (!one.empty()) inner = {one, one};
+    const char* comma = k > 0 ? "," : "";
+    moves.grouped += comma + inner.grouped;
+    moves.flat += comma + inner.flat;
+  }
+  return moves;
+}
+
+std::uint64_t nextRandom(std::uint64_t bound) {
+  static std::uint64_t state = 0x2545F4914F6CDD1Du;
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return state % bound;
+}
+
+TEST(ReadFormatted, GroupsOfMovesActAsTheirPassesWalkedOneByOne) {
+  const std::string record = "123456789012345678901234567890\n";
+  for (int trial = 0; trial < 300; ++trial) {
+    Moves body = randomMoves(nextRandom, 2);
+    const int passes = 16 + static_cast<int>(nextRandom(20));
+    const std::string grouped = "(I2," + std::to_string(passes) + "(" + body.grouped + "),I2)";
+    const std::string flat = "(I2," + unrolled(body.flat, passes) + "I2)";
+    SCOPED_TRACE(grouped);
+    auto a = readTowerFile(grouped, record, 0);
+    auto b = readTowerFile(flat, record, 0);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0].IHOUR, b[0].IHOUR);
+    EXPECT_EQ(a[0].code, b[0].code);
+  }
+}
+
+struct ManyPassesCase {
+  const char* format;
+  std::int32_t IHOUR;
+};
+
+// Each would take minutes or years walked pass by pass.
+constexpr ManyPassesCase kManyPassesCases[] = {
+    {"(I2,2147483647(2147483647(TR1,TL1)),I2)", 34},
+    {"(I2,2147483647(TL1),I2)", 12},
+    {"(I2,2147483647(2X,TL3),I2)", 12},
+    {"(I2,1000000000(TR2,TL1),I2)", 0},
+    {"(I2,2147483647(T7,1X),I2)", 89},
+    {"(I2,2147483647(2147483647(2147483647X)),TL2147483647,TL2147483647,I2)", 0},
+    {"(I2,I2,2147483647(2147483647(1X)))", 34},
+};
+
+TEST(ReadFormatted, GroupsOfMovesWithManyPasses) {
+  for (const auto& c : kManyPassesCases) {
+    SCOPED_TRACE(c.format);
+    auto reads = readTowerFile(c.format, "123456789012\n", 0);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].status, 0);
+    EXPECT_EQ(reads[0].IHOUR, c.IHOUR);
+  }
+}
+
+}  // namespace

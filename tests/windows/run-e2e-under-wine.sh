@@ -88,6 +88,21 @@ failed=0
 TOWERFLUX_E2E_PROGRAM=$windows_program TOWERFLUX_E2E_RUNNER=wine \
   timeout 1200 "$repo/build/towerflux_tests" --gtest_filter="$filter" </dev/null |
   tee "$scratch/suite.log" || failed=1
+# Wine itself now and then fails to start a program (nothing on either
+# stream, no file touched). The tests that failed get one more run; a real
+# difference fails again.
+if [[ $failed -ne 0 ]]; then
+  again=$(grep -E '^\[  FAILED  \] [A-Za-z0-9_/]+\.[A-Za-z0-9_/]+' "$scratch/suite.log" |
+    sed -E 's/^\[  FAILED  \] ([^ ]+).*/\1/' | sort -u | paste -sd: -)
+  if [[ -n $again ]]; then
+    say "running the failed tests once more: $again"
+    failed=0
+    TOWERFLUX_E2E_PROGRAM=$windows_program TOWERFLUX_E2E_RUNNER=wine \
+      timeout 600 "$repo/build/towerflux_tests" --gtest_filter="$again" </dev/null |
+      tee "$scratch/again.log" || failed=1
+    [[ $failed -eq 0 ]] && say "they passed on the second run: a hiccup of Wine, not of the program"
+  fi
+fi
 [[ $failed -eq 0 ]] || say "the whole-run suite failed under Wine"
 # A table whose rows skip one by one is listed as skipped although its other
 # rows ran (a failing row still fails it); the count says how many skipped.

@@ -1,0 +1,35 @@
+# Builds the Debian package with CPack and checks that it holds the three
+# programs and their manual pages.
+#   cmake -DBUILD_DIR=... -DPACKAGE_DIR=... -DCPACK=cpack -DDPKG_DEB=path-or-empty
+#         -DBINDIR=bin -DMANDIR=share/man -DMANUALS_PACKED=1|0 -P check-package.cmake
+file(REMOVE_RECURSE ${PACKAGE_DIR})
+execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B ${PACKAGE_DIR}
+  RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed: ${status}\n${log}")
+endif()
+file(GLOB packages ${PACKAGE_DIR}/*.deb)
+list(LENGTH packages found)
+if(NOT found EQUAL 1)
+  message(FATAL_ERROR "expected one .deb in ${PACKAGE_DIR}, found: ${packages}")
+endif()
+if(DPKG_DEB)
+  execute_process(COMMAND ${DPKG_DEB} --contents ${packages} OUTPUT_VARIABLE listing
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb cannot read ${packages}")
+  endif()
+  set(suffix "")
+  if(MANUALS_PACKED)
+    set(suffix ".gz")
+  endif()
+  foreach(program towerflux towerflux-dump towerflux-check)
+    foreach(path ${BINDIR}/${program} ${MANDIR}/man1/${program}.1${suffix})
+      string(FIND "${listing}" "/usr/${path}\n" at)
+      if(at LESS 0)
+        message(FATAL_ERROR "the package lacks /usr/${path}:\n${listing}")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+file(REMOVE_RECURSE ${PACKAGE_DIR})

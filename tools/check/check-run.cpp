@@ -1,0 +1,319 @@
+// Checking a run: the program's connections, control data, tower reads and
+// hourly computation in the program's order, with the record, field, item
+// or assignment at which a report would end it.
+#include "check/check-run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "check/hour-steps.h"
+#include "common/command-line.h"
+#include "driver/control.h"
+#include "dump/csv.h"
+#include "flux/hour.h"
+#include "recio/input-connection.h"
+#include "recio/report.h"
+
+namespace {
+
+// The names the program gives its input files; reports name them so even
+// when the check reads files of other names.
+constexpr const char* kControlName = "KVBMET.INP";
+constexpr const char* kTowerName = "TOWER.MET";
+
+constexpr std::string_view kSlotNames[7] = {"T1", "U1", "T2", "CARRY", "U2", "T3", "T0"};
+
+enum class Stage { OpenControl, OpenTower, Control, Tower, Hour };
+
+struct HourCounts {
+  std::int64_t hours{0};
+  std::int64_t unstable{0};
+  float lowestHO{0.0f};
+  float highestHO{0.0f};
+  std::vector<HourResult> cautions;
+};
+
+std::string real(float value) { return shortestReal(value); }
+
+std::string trimmedFormatLine(const ControlData& control) {
+  std::string line(control.FMTLINE.begin(), control.FMTLINE.end());
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+// The text of one line of a file, for showing where a failure stands.
+std::string lineOf(const std::string& path, std::int64_t number) {
+  std::string bytes, reason;
+  if (number < 1 || !readWholeFile(path, bytes, reason)) return {};
+  std::size_t start = 0;
+  for (std::int64_t n = 1; n < number; ++n) {
+    start = bytes.find('\n', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  std::string line = bytes.substr(start, bytes.find('\n', start) - start);
+  if (std::size_t cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
+  return line;
+}
+
+// A line shown to the user, control characters made visible.
+std::string shown(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) out.push_back(c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c));
+  return out;
+}
+
+// The line and under it a mark of the columns first to last (from 1).
+std::string markedLine(std::string_view line, std::int64_t first, std::int64_t last) {
+  std::string out = "    " + shown(line) + "\n    ";
+  out.append(static_cast<std::size_t>(first - 1), ' ');
+  out.append(static_cast<std::size_t>(last >= first ? last - first + 1 : 1), '^');
+  return out + "\n";
+}
+
+std::string describeControl(const ControlData& control, ControlPart reached) {
+  std::string out;
+  if (reached > ControlPart::Heights)
+    out += "  heights     Z0 " + real(control.Z0) + "  Z1 " + real(control.Z1) + "  Z2 " +
+           real(control.Z2) + "  Z3 " + real(control.Z3) + "\n";
+  if (reached > ControlPart::Slots) {
+    out += "  slots      ";
+    for (int k = 0; k < 7; ++k)
+      out += " " + std::string(kSlotNames[k]) + " " + std::to_string(control.ICOL[static_cast<std::size_t>(k)]);
+    out += "\n  MAXC        " + std::to_string(computeMAXC(control.ICOL)) + "\n";
+  }
+  if (reached > ControlPart::FormatLine)
+    out += "  format line " + shown(trimmedFormatLine(control)) + "\n";
+  return out;
+}
+
+std::string describeHours(const HourCounts& counts) {
+  std::string out = "  hours       " + std::to_string(counts.hours) + "\n";
+  out += "  unstable    " + std::to_string(counts.unstable) + "\n";
+  if (counts.hours > 0)
+    out += "  HO          " + real(counts.lowestHO) + " to " + real(counts.highestHO) + " W/m2\n";
+  out += "  HO above 400 W/m2: ";
+  if (counts.cautions.empty()) return out + "none\n";
+  out += std::to_string(counts.cautions.size()) + "\n";
+  for (const HourResult& r : counts.cautions)
+    out += "    day " + std::to_string(r.IDAY) + " hour " + std::to_string(r.IHOUR) + "  HO " +
+           real(r.HO) + "\n";
+  return out;
+}
+
+// The item a tower read was serving: IDAY, IHOUR or a value of the record,
+// with the quantities whose slots name that value.
+std::string itemName(std::size_t item, const ControlData& control) {
+  if (item == 0) return "IDAY";
+  if (item == 1) return "IHOUR";
+  const std::int32_t position = static_cast<std::int32_t>(item - 1);
+  std::string name = "V(" + std::to_string(position) + ")";
+  std::string quantities;
+  for (int k = 0; k < 7; ++k)
+    if (control.ICOL[static_cast<std::size_t>(k)] == position)
+      quantities += (quantities.empty() ? "" : ", ") + std::string(kSlotNames[k]);
+  return name + (quantities.empty() ? ", named by no slot" : ", which is " + quantities);
+}
+
+// The walk goes on through the format after the last item; a fault met
+// there belongs to no item.
+std::string itemOf(std::size_t item, const TowerReader& reader, const ControlData& control) {
+  if (item >= static_cast<std::size_t>(2 + reader.MAXC())) return "after the last item";
+  return "item " + itemName(item, control);
+}
+
+bool isFormatFault(const RunReport& report) {
+  return report.code.size() == 5 && report.code.compare(0, 3, "F69") == 0 &&
+         report.code[3] >= '8';
+}
+
+std::string whereInControl(const InputConnection& unit, ControlPart part,
+                           const ControlData& control, const RunReport& report,
+                           const std::string& path) {
+  static constexpr std::string_view kPartNames[] = {
+      "the heights Z0 Z1 Z2 Z3", "the column slots ICOL", "the format line", ""};
+  std::string out = "  where       " + std::string(kControlName) + ", reading " +
+                    std::string(kPartNames[static_cast<int>(part)]);
+  if (report.code == "F6501") {
+    out += ": the file ends";
+    out += unit.records > 0 ? " after line " + std::to_string(unit.records) : " before line 1";
+    return out + "\n";
+  }
+  out += ", line " + std::to_string(unit.records) + "\n";
+  if (report.code == "F6506")
+    for (int k = 0; k < 7; ++k) {
+      std::int32_t slot = control.ICOL[static_cast<std::size_t>(k)];
+      if (slot < 1 || slot > 7)
+        out += "  slot        ICOL(" + std::to_string(k + 1) + ") of " +
+               std::string(kSlotNames[k]) + " is " + std::to_string(slot) + "\n";
+    }
+  std::string line = lineOf(path, unit.records);
+  if (!line.empty()) out += "    " + shown(line) + "\n";
+  return out;
+}
+
+std::string whereInTower(const InputConnection& unit, const TowerReader& reader,
+                         const ControlData& control, const RunReport& report,
+                         std::int64_t hour) {
+  const FormattedReadBuffers& read = reader.lastRead();
+  const ReadPlace& place = read.place;
+  // A read that fails before it takes its record stands before the next one.
+  const std::int64_t record = place.inRecord ? unit.records : unit.records + 1;
+  std::string out = "  where       " + std::string(kTowerName) + ", hour " +
+                    std::to_string(hour) + " of the data, record " + std::to_string(record) +
+                    " (line " + std::to_string(record) + ")";
+  if (isFormatFault(report)) {
+    const Element& fault = reader.format().elements.back();
+    const std::string line(control.FMTLINE.begin(), control.FMTLINE.end());
+    const std::int64_t column = static_cast<std::int64_t>(fault.textStart) + 1;
+    out += ", " + itemOf(place.item, reader, control) + "\n";
+    out += "  format line breaks at ";
+    out += column > static_cast<std::int64_t>(line.size()) ? "its end (after column 80)"
+                                                           : "column " + std::to_string(column);
+    out += ":\n" + markedLine(trimmedFormatLine(control), std::min<std::int64_t>(column, 81),
+                              std::min<std::int64_t>(column, 81));
+    return out;
+  }
+  out += ", " + itemOf(place.item, reader, control) + "\n";
+  if (place.firstColumn > 0 && place.inRecord) {
+    const std::string& text = read.record;
+    const std::int64_t length = place.lastColumn - place.firstColumn + 1;
+    std::string field = length > 0 ? text.substr(static_cast<std::size_t>(place.firstColumn - 1),
+                                                 static_cast<std::size_t>(length))
+                                   : std::string();
+    out += "  field       columns " + std::to_string(place.firstColumn) + "-" +
+           std::to_string(place.lastColumn) + ", text \"" + shown(field) + "\"\n";
+    out += markedLine(text, place.firstColumn, place.lastColumn);
+  } else if (place.inRecord) {
+    out += "    " + shown(read.record) + "\n";
+  }
+  return out;
+}
+
+std::string whereInHour(const HourRecord& record, const RunConstants& constants,
+                        const ControlData& control, std::int64_t line, std::int64_t hour) {
+  HourTrace trace = traceHour(constants, control, record);
+  std::string out = "  where       day " + std::to_string(record.IDAY) + " hour " +
+                    std::to_string(record.IHOUR) + ", hour " + std::to_string(hour) +
+                    " of the data, record " + std::to_string(line) + " of " + kTowerName + "\n";
+  out += "  step        ";
+  out += trace.failed ? std::string(trace.step) : std::string("(not found again)");
+  out += "\n  reached    ";
+  std::size_t width = 13;
+  for (const auto& [name, value] : trace.reached) {
+    std::string entry = " " + std::string(name) + " " + real(value);
+    if (width + entry.size() > 78) {
+      out += "\n             ";
+      width = 13;
+    }
+    out += entry;
+    width += entry.size();
+  }
+  return out + "\n";
+}
+
+std::string reportLines(const RunReport& report) {
+  std::string text = "run-time error " + report.code;
+  if (!report.where.empty()) text += ": " + report.where;
+  return "    " + text + "\n    - " + report.message + "\n";
+}
+
+}  // namespace
+
+CheckOutcome checkRun(const CheckPaths& paths) {
+  CheckOutcome outcome;
+  InputConnection controlUnit, towerUnit;
+  ControlData control;
+  ControlPart part = ControlPart::Heights;
+  HourCounts counts;
+  HourRecord record;
+  const RunConstants constants = makeRunConstants();
+  Stage stage = Stage::OpenControl;
+  std::vector<RunReport> reports;
+  std::string where;
+  std::unique_ptr<TowerReader> reader;
+
+  try {
+    connectInputFile(controlUnit, paths.control.c_str());
+    controlUnit.name = kControlName;
+    stage = Stage::OpenTower;
+    connectInputFile(towerUnit, paths.tower.c_str());
+    towerUnit.name = kTowerName;
+    stage = Stage::Control;
+    readControlData(controlUnit, control, &part);
+    reader = std::make_unique<TowerReader>(towerUnit, control);
+    for (;;) {
+      stage = Stage::Tower;
+      if (!reader->readTowerRecord(record)) break;
+      stage = Stage::Hour;
+      UnstableHour unstable;
+      unstable.RI = std::numeric_limits<float>::quiet_NaN();
+      const HourResult result = computeHour(constants, control, record, &unstable);
+      ++counts.hours;
+      if (!std::isnan(unstable.RI)) ++counts.unstable;
+      if (counts.hours == 1 || result.HO < counts.lowestHO) counts.lowestHO = result.HO;
+      if (counts.hours == 1 || result.HO > counts.highestHO) counts.highestHO = result.HO;
+      if (needsCaution(result)) counts.cautions.push_back(result);
+    }
+  } catch (RunReport& report) {
+    switch (stage) {
+      case Stage::OpenControl:
+        report.where = std::string("OPEN(") + kControlName + ")";
+        where = "  where       opening " + paths.control + " as " + kControlName + "\n";
+        break;
+      case Stage::OpenTower:
+        report.where = std::string("OPEN(") + kTowerName + ")";
+        where = "  where       opening " + paths.tower + " as " + kTowerName + "\n";
+        break;
+      case Stage::Control:
+        where = whereInControl(controlUnit, part, control, report, paths.control);
+        break;
+      case Stage::Tower:
+        if (reader) where = whereInTower(towerUnit, *reader, control, report, counts.hours + 1);
+        break;
+      case Stage::Hour:
+        where = whereInHour(record, constants, control, towerUnit.records, counts.hours + 1);
+        break;
+    }
+    reports.push_back(report);
+  }
+  // The program closes its input files in the order of connection at every
+  // end; a failing close is a report of its own.
+  for (InputConnection* unit : {&controlUnit, &towerUnit}) {
+    try {
+      closeInput(*unit);
+    } catch (const RunReport& report) {
+      reports.push_back(report);
+    }
+  }
+
+  std::string& out = outcome.text;
+  out += "control file  " + paths.control + "\n";
+  const ControlPart shownParts = stage == Stage::Control ? part
+                                 : stage >= Stage::Tower  ? ControlPart::Done
+                                                          : ControlPart::Heights;
+  out += describeControl(control, shownParts);
+  if (stage >= Stage::Tower) {
+    out += "tower data    " + paths.tower + "\n";
+    out += describeHours(counts);
+  }
+  if (reports.empty()) {
+    out += "the run would end normally, exit status 0\n";
+    outcome.normalEnd = true;
+    return outcome;
+  }
+  const RunReport& first = reports.front();
+  int status = first.exitStatus;
+  for (const RunReport& r : reports)
+    if (&r != &first) status = 1;
+  out += "the run would end with exit status " + std::to_string(status) + " and the report\n";
+  for (const RunReport& r : reports) out += reportLines(r);
+  out += where;
+  return outcome;
+}

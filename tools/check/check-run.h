@@ -1,0 +1,18 @@
+// A run of the program without its console and output file: the control
+// file and the tower data read and every hour computed by the program's own
+// code, told back to the user with where the run would stop.
+#pragma once
+
+#include <string>
+
+struct CheckPaths {
+  std::string control{"KVBMET.INP"};
+  std::string tower{"TOWER.MET"};
+};
+
+struct CheckOutcome {
+  std::string text;  // the account of the run, for the standard output
+  bool normalEnd{false};  // the program would end with exit status 0
+};
+
+CheckOutcome checkRun(const CheckPaths& paths);

@@ -1,0 +1,59 @@
+// Command-line helpers of the companion tools.
+#include "common/command-line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifndef TOWERFLUX_VERSION
+#define TOWERFLUX_VERSION "unknown"
+#endif
+
+std::string versionText(std::string_view tool) {
+  return std::string(tool) + " (towerflux) " + TOWERFLUX_VERSION + "\n";
+}
+
+bool writeOutput(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) return false;
+  return std::fflush(stdout) == 0;
+}
+
+void writeError(std::string_view tool, std::string_view message) {
+  std::string line = std::string(tool) + ": " + std::string(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+int refuseUsage(std::string_view tool, std::string_view message) {
+  writeError(tool, std::string(message) + "\nTry '" + std::string(tool) + " --help'.");
+  return kUsageStatus;
+}
+
+namespace {
+
+bool readAll(std::FILE* file, std::string& bytes, std::string& reason) {
+  bytes.clear();
+  char chunk[65536];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+  bool failed = std::ferror(file) != 0;
+  if (failed) reason = std::strerror(errno);
+  return !failed;
+}
+
+}  // namespace
+
+bool readStandardInput(std::string& bytes, std::string& reason) {
+  return readAll(stdin, bytes, reason);
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  bool read = readAll(file, bytes, reason);
+  std::fclose(file);
+  return read;
+}

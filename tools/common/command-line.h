@@ -1,0 +1,27 @@
+// What the companion tools share on their command lines: the version line,
+// the usage refusal and the writing of whole texts to the standard streams.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Exit status of a command line the tool cannot make sense of.
+inline constexpr int kUsageStatus = 2;
+
+// "towerflux-dump (towerflux) 0.1.0" and a line end.
+std::string versionText(std::string_view tool);
+
+// Writes the whole text to standard output; false when it could not.
+bool writeOutput(std::string_view text);
+
+// Writes "tool: message" and a line end to the standard error stream.
+void writeError(std::string_view tool, std::string_view message);
+
+// Refuses a command line: the message, a pointer to --help, usage status.
+int refuseUsage(std::string_view tool, std::string_view message);
+
+// The whole contents of a file, or false with the system's reason.
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& reason);
+
+// The whole of standard input, or false with the system's reason.
+bool readStandardInput(std::string& bytes, std::string& reason);

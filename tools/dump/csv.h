@@ -1,0 +1,20 @@
+// The hourly records as comma-separated text: one header line, then one
+// line per record.
+#pragma once
+
+#include <string>
+
+#include "dump/output-file.h"
+
+enum class CsvValues { Decimal, Bits };
+
+// "day,hour,carry,u2,thb12,thb03,dthdz,ho" and a line end.
+std::string csvHeader();
+
+// Decimal: integers as such, reals as the shortest decimal that reads back
+// to the same 32-bit value. Bits: every field as 0x and eight hexadecimal
+// digits of its 32 bits. A field that is not known stays empty.
+std::string csvLine(const DumpedHour& dumped, CsvValues values);
+
+// The shortest decimal text that reads back to the same 32-bit real.
+std::string shortestReal(float value);
