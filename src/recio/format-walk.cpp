@@ -5,8 +5,9 @@ namespace {
 
 enum class Passed { On, Stopped, AtEnd };
 
-// Fewer passes than this are cheaper to walk than to look at.
-constexpr std::int32_t kManyPasses = 16;
+// Even a few passes are carried out at once: groups of few passes nest, and
+// sixteen groups of 15 passes each make 15^16 passes of the innermost.
+constexpr std::int32_t kManyPasses = 1;
 
 // Carries out one element that is neither a data field nor the end of the
 // format, nor (when finishing) a colon.

@@ -39,6 +39,8 @@ std::vector<RunCase> inputCases() {
       "182  2  288.50    1.25  288.00    1.00  287.50  288.00     .50\r\n";
   const std::string withoutLastLineEnd = records.substr(0, records.size() - 2);
   const std::string longFormat = "(2I3,7F8.2)" + std::string(69, ' ') + "(I9)";
+  std::string nestedMoves = "1X,TL1";
+  for (int depth = 0; depth < 15; ++depth) nestedMoves = "15(" + nestedMoves + ")";
   return {
       same("the example control file", kControl, records),
       same("heights over two lines and a fifth height ignored",
@@ -57,6 +59,8 @@ std::vector<RunCase> inputCases() {
       same("a group of moves repeated a billion billion times after the values",
            "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2,999999999(999999999(1X,TL1)))\r\n",
            records),
+      same("groups of moves of fifteen passes each, nested fifteen deep, after the values",
+           "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2," + nestedMoves + ")\r\n", records),
       same("comma-separated records with wide fields",
            "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n(2I5,7F10.0)\r\n",
            "182,14,300.00,3.00,299.00,123.00,4.00,298.50,301.00\r\n"

@@ -22,7 +22,8 @@
 // - the outcome of every read (status, values, report, the bytes left) is
 //   the same wherever the data falls in the 1024-byte blocks, and the same
 //   whether one prepared format and one set of buffers serve every read or
-//   each read prepares its own.
+//   each read prepares its own, and whether a group of nothing but moves
+//   is passed r times or written out as r groups.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,7 +144,55 @@ std::string delivered(std::string_view file) {
   return bytes;
 }
 
-RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::string& data) {
+// The prepared format with its first group of nothing but moves, repeated
+// r times, written out as r groups of one pass each: the walk must give the
+// same reads whether it carries out the passes of such a group at once or
+// one after another. Empty when the format has no such group. The group at
+// the reversion point is left as it is: there its count matters again.
+std::optional<PreparedFormat> unrolledMoves(const PreparedFormat& f) {
+  auto isMoveOrMode = [](Edit e) {
+    switch (e) {
+      case Edit::X: case Edit::T: case Edit::TL: case Edit::TR: case Edit::Scale:
+      case Edit::BN: case Edit::BZ: case Edit::SS: case Edit::SP: case Edit::Dollar:
+      case Edit::Backslash: case Edit::Open: case Edit::Close:
+        return true;
+      default:
+        return false;
+    }
+  };
+  for (std::size_t open = 0; open < f.elements.size(); ++open) {
+    const Element& group = f.elements[open];
+    if (group.edit != Edit::Open || group.repeat < 2 || group.repeat > 40 || open == f.reversion)
+      continue;
+    std::size_t close = open + 1;
+    int depth = 1;
+    bool onlyMoves = true;
+    for (; close < f.elements.size(); ++close) {
+      const Edit e = f.elements[close].edit;
+      if (e == Edit::Open) ++depth;
+      if (e == Edit::Close && --depth == 0) break;
+      onlyMoves = onlyMoves && isMoveOrMode(e);
+    }
+    if (close == f.elements.size() || !onlyMoves) continue;
+    PreparedFormat u = f;
+    u.elements.assign(f.elements.begin(), f.elements.begin() + static_cast<std::ptrdiff_t>(open));
+    Element single = group;
+    single.repeat = 1;
+    for (int pass = 0; pass < group.repeat; ++pass) {
+      u.elements.push_back(single);
+      u.elements.insert(u.elements.end(), f.elements.begin() + static_cast<std::ptrdiff_t>(open + 1),
+                        f.elements.begin() + static_cast<std::ptrdiff_t>(close + 1));
+    }
+    u.elements.insert(u.elements.end(), f.elements.begin() + static_cast<std::ptrdiff_t>(close + 1),
+                      f.elements.end());
+    if (f.reversion > open) u.reversion += (u.elements.size() - f.elements.size());
+    return u;
+  }
+  return std::nullopt;
+}
+
+RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::string& data,
+                   bool unroll = false) {
   RunOutcome outcome;
   std::array<char, 80> FMTLINE;
   FMTLINE.fill('?');
@@ -156,7 +206,12 @@ RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::stri
   }
   outcome.line.assign(FMTLINE.data(), FMTLINE.size());
   const std::string_view text(FMTLINE.data(), FMTLINE.size());
-  const PreparedFormat once = prepareFormat(text);
+  PreparedFormat once = prepareFormat(text);
+  if (unroll) {
+    std::optional<PreparedFormat> unrolled = unrolledMoves(once);
+    if (!unrolled) return outcome;
+    once = std::move(*unrolled);
+  }
   if (!shared) {
     checkPrepared(once, text);
     checkNotation(text, once);
@@ -259,5 +314,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(first.reads[r].bits == second.reads[r].bits, "values", which);
   }
   fuzz::require(first.rest == second.rest, "bytes left independent of block position");
+
+  InputConnection again;
+  connectInputFile(again, path.c_str());
+  again.name = "TOWER.MET";
+  const RunOutcome third = readAll(again, MAXC, true, file, true);
+  closeInput(again);
+  if (!third.reads.empty()) {
+    fuzz::require(first.reads.size() == third.reads.size(), "reads with the moves written out");
+    for (std::size_t r = 0; r < first.reads.size(); ++r) {
+      const std::string which = "read " + std::to_string(r + 1) + " with the moves written out";
+      fuzz::require(first.reads[r].status == third.reads[r].status, "status", which);
+      fuzz::require(first.reads[r].code == third.reads[r].code, "report",
+                    which + ": " + first.reads[r].code + " / " + third.reads[r].code);
+      fuzz::require(first.reads[r].bits == third.reads[r].bits, "values", which);
+    }
+    fuzz::require(first.rest == third.rest, "bytes left with the moves written out");
+  }
   return 0;
 }

@@ -177,29 +177,31 @@ void requireTabledReport(const RunReport& report) {
 }
 
 bool hasRunawayGroups(const PreparedFormat& format) {
-  // For each open group: the passes it makes with its field-less enclosing
-  // groups, and whether a data field stands inside it.
-  struct Open {
-    double passes;
-    bool field;
-  };
-  std::vector<Open> open;
-  for (const Element& e : format.elements) {
-    if (e.edit == Edit::Open) {
-      double outer = 1.0;
-      if (!open.empty() && !open.back().field) outer = open.back().passes;
-      open.push_back({outer * e.repeat, false});
-    } else if (e.edit == Edit::Close && !open.empty()) {
-      const Open inner = open.back();
+  const auto& elements = format.elements;
+  // Which groups hold a data field: each pass of such a group serves an item.
+  std::vector<bool> holdsField(elements.size(), false);
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (elements[i].edit == Edit::Open) open.push_back(i);
+    if (elements[i].edit == Edit::Close && !open.empty()) {
+      const std::size_t o = open.back();
       open.pop_back();
-      if (!inner.field && inner.passes > 1e5) return true;
-      if (inner.field && !open.empty()) open.back().field = true;
-    } else if (isDataField(e.edit)) {
-      for (Open& o : open) o.field = true;
+      if (holdsField[o] && !open.empty()) holdsField[open.back()] = true;
     }
+    if (isDataField(elements[i].edit) && !open.empty()) holdsField[open.back()] = true;
   }
-  for (const Open& o : open)
-    if (!o.field && o.passes > 1e5) return true;
+  // A colon is passed once per pass of every field-less group around it.
+  open.clear();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const Edit e = elements[i].edit;
+    if (e == Edit::Open) open.push_back(i);
+    if (e == Edit::Close && !open.empty()) open.pop_back();
+    if (e != Edit::Colon) continue;
+    double passes = 1.0;
+    for (auto o = open.rbegin(); o != open.rend() && !holdsField[*o]; ++o)
+      passes *= elements[*o].repeat;
+    if (passes > 1e5) return true;
+  }
   return false;
 }
 

@@ -41,10 +41,10 @@ int requireIoReport(const RunReport& report, std::initializer_list<int> numbers,
 // each with its wording and status.
 void requireTabledReport(const RunReport& report);
 
-// Whether the walk of this format may pass field-less groups so many times
-// that a read takes minutes: nested counts such as (99(999999999(7X))) are
-// served faithfully, one pass after another, and the fuzz targets leave
-// such formats unread.
+// Whether the walk of this format may pass a colon so many times that a
+// read takes minutes: (99(999999999(:))) holds no field and no move to
+// carry out at once, and its passes are served faithfully one by one. The
+// fuzz targets leave such formats unread.
 bool hasRunawayGroups(const PreparedFormat& format);
 
 // The Fw.d field of any 32-bit real: the exact reference layout for finite
