@@ -60,8 +60,10 @@ void checkPrepared(const PreparedFormat& f, std::string_view text) {
     const bool isLast = i + 1 == f.elements.size();
     fuzz::require((e.edit == Edit::End || e.edit == Edit::Fault) == isLast,
                   "End or Fault only at the end", shown);
-    if (e.edit == Edit::Fault)
+    if (e.edit == Edit::Fault) {
       fuzz::require(e.faultCode >= 6980 && e.faultCode <= 6991, "fault number", shown);
+      fuzz::require(e.textStart <= text.size(), "a fault stands inside the text", shown);
+    }
     if (e.edit == Edit::Literal)
       fuzz::require(std::size_t{e.textStart} + e.textLength <= f.text.size(),
                     "literal inside the literal text", shown);
@@ -91,7 +93,10 @@ bool samePrepared(const PreparedFormat& a, const PreparedFormat& b) {
     if (x.edit != y.edit || x.repeat != y.repeat || x.width != y.width || x.digits != y.digits ||
         x.exponent != y.exponent || x.widthGiven != y.widthGiven ||
         x.digitsGiven != y.digitsGiven || x.exponentGiven != y.exponentGiven ||
-        x.textStart != y.textStart || x.textLength != y.textLength || x.faultCode != y.faultCode)
+        x.textLength != y.textLength || x.faultCode != y.faultCode)
+      return false;
+    // A fault records where in the text the break stands, which blanks move.
+    if (x.edit != Edit::Fault && x.textStart != y.textStart)
       return false;
   }
   return true;
