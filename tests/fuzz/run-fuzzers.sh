@@ -83,6 +83,11 @@ done
 for pid in "${pids[@]}"; do
   wait "$pid" || failed=1
 done
+# A target stopped by a finding leaves its scratch directory behind.
+for dir in /dev/shm/towerflux-fuzz-* "${TMPDIR:-/tmp}"/towerflux-fuzz-*; do
+  [ -d "$dir" ] || continue
+  kill -0 "${dir##*-}" 2>/dev/null || rm -rf "$dir"
+done
 if [ "$failed" -ne 0 ]; then
   echo "fuzzing: findings above"
   exit 1
