@@ -54,10 +54,11 @@ runOne() {
   [ -n "$runs" ] || runs=$(grep -aoE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
   local timeouts
   timeouts=$(grep -aoE 'oom/timeout/crash: [0-9]+/[0-9]+/[0-9]+' "$log" | tail -1 | cut -d' ' -f2 || true)
-  [ -z "$timeouts" ] || runs="$runs (oom/timeout/crash $timeouts)"
+  local counts=""
+  [ -z "$timeouts" ] || counts=" (oom/timeout/crash $timeouts)"
   local found
   found=$(find "$findings" -type f | wc -l)
-  echo "fuzz-$target: ${runs:-0} executions in ${seconds} s, $found finding(s), exit $status"
+  echo "fuzz-$target: ${runs:-0} executions in ${seconds} s$counts, $found finding(s), exit $status"
   if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
     tail -40 "$log"
     return 1
