@@ -21,9 +21,10 @@ Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& si
       return Passed::On;
     case Edit::Close: {
       GroupPass& group = walk.groups[static_cast<std::size_t>(walk.depth - 1)];
-      // A group of nothing but moves may be repeated a billion times; its
-      // passes are then carried out at once rather than one by one.
-      if (group.passesLeft >= kManyPasses && onlyMoves(format, group.open, walk.position) &&
+      // A group of nothing but moves may be repeated a billion times, or
+      // nested fifteen deep with fifteen passes each; its passes are then
+      // carried out at once rather than one by one.
+      if (group.passesLeft > 0 && onlyMoves(format, group.open, walk.position) &&
           sink.repeatMoves(format, group.open, walk.position, group.passesLeft)) {
         group.passesLeft = 0;
       }
@@ -90,6 +91,9 @@ bool onlyMoves(const PreparedFormat& format, std::size_t open, std::size_t close
       case Edit::SP:
       case Edit::Dollar:
       case Edit::Backslash:
+      // A colon does nothing while items remain, and the group's close is
+      // reached with no item left only if no colon stood in the pass.
+      case Edit::Colon:
         break;
       default:
         return false;

@@ -44,7 +44,8 @@ class FormatSink {
   // kP, BN, BZ, SS, SP, "$", "\", told after the walk has taken up the mode.
   virtual void control(const Element& control) { (void)control; }
   // The passes still to come of a group whose elements (format.elements
-  // between open and close) are only moves, mode controls and such groups.
+  // between open and close) are only moves, mode controls, colons and such
+  // groups.
   // They change nothing but where the next field starts, so a sink that can
   // carry out all of them at once does so and returns true; the walk then
   // closes the group. Otherwise the walk goes through them one by one.
@@ -70,7 +71,7 @@ struct WalkStep {
 };
 
 // Whether the elements strictly between open and close are only moves, mode
-// controls and groups of them: no data field, "/", ":", literal or fault.
+// controls, colons and groups of them: no data field, "/", literal or fault.
 bool onlyMoves(const PreparedFormat& format, std::size_t open, std::size_t close);
 
 // The start of a statement: first element, nothing pending, scale factor 0,

@@ -83,7 +83,7 @@ MoveFunction moveOf(const Element& e) {
 }
 
 // One pass over the elements strictly between open and close, all of them
-// moves, mode controls or groups of those.
+// moves, mode controls, colons or groups of those.
 MoveFunction movesBetween(const PreparedFormat& format, std::size_t open, std::size_t close) {
   MoveFunction f;
   for (std::size_t i = open + 1; i < close; ++i) {

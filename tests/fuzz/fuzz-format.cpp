@@ -223,8 +223,7 @@ RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::stri
   }
   FormattedReadBuffers buffers;
   const std::string bytes = delivered(data);
-  const int reads = fuzz::hasRunawayGroups(once) ? 0 : kReads;
-  for (int r = 0; r < reads; ++r) {
+  for (int r = 0; r < kReads; ++r) {
     std::int32_t IDAY = -77, IHOUR = -77;
     std::array<float, 7> V;
     V.fill(-77.0f);

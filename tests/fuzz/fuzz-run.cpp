@@ -237,15 +237,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       body == 0 ? 0 : static_cast<std::size_t>(data[1] | (data[2] << 8)) % (body + 1);
   setup.control.assign(reinterpret_cast<const char*>(data + 3), controlSize);
   setup.tower.assign(reinterpret_cast<const char*>(data + 3 + controlSize), body - controlSize);
-  // Any record of the control file may end up as the format line.
-  for (std::size_t start = 0; start < setup.control.size();) {
-    std::size_t end = setup.control.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = setup.control.size();
-    const std::size_t length = std::min<std::size_t>(end - start, 80);
-    if (fuzz::hasRunawayGroups(prepareFormat(std::string_view(setup.control).substr(start, length))))
-      return 0;
-    start = end + 1;
-  }
 
   Run runs[2];
   for (int form = 0; form < 2; ++form) {

@@ -176,35 +176,6 @@ void requireTabledReport(const RunReport& report) {
   brokenInvariant("report in the table", detail);
 }
 
-bool hasRunawayGroups(const PreparedFormat& format) {
-  const auto& elements = format.elements;
-  // Which groups hold a data field: each pass of such a group serves an item.
-  std::vector<bool> holdsField(elements.size(), false);
-  std::vector<std::size_t> open;
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (elements[i].edit == Edit::Open) open.push_back(i);
-    if (elements[i].edit == Edit::Close && !open.empty()) {
-      const std::size_t o = open.back();
-      open.pop_back();
-      if (holdsField[o] && !open.empty()) holdsField[open.back()] = true;
-    }
-    if (isDataField(elements[i].edit) && !open.empty()) holdsField[open.back()] = true;
-  }
-  // A colon is passed once per pass of every field-less group around it.
-  open.clear();
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    const Edit e = elements[i].edit;
-    if (e == Edit::Open) open.push_back(i);
-    if (e == Edit::Close && !open.empty()) open.pop_back();
-    if (e != Edit::Colon) continue;
-    double passes = 1.0;
-    for (auto o = open.rbegin(); o != open.rend() && !holdsField[*o]; ++o)
-      passes *= elements[*o].repeat;
-    if (passes > 1e5) return true;
-  }
-  return false;
-}
-
 std::string expectedFixedField(float x, int w, int d) {
   if (std::isfinite(x)) return referenceField(x, w, d);
   std::uint32_t bits;

@@ -41,11 +41,6 @@ int requireIoReport(const RunReport& report, std::initializer_list<int> numbers,
 // each with its wording and status.
 void requireTabledReport(const RunReport& report);
 
-// Whether the walk of this format may pass a colon so many times that a
-// read takes minutes: (99(999999999(:))) holds no field and no move to
-// carry out at once, and its passes are served faithfully one by one. The
-// fuzz targets leave such formats unread.
-bool hasRunawayGroups(const PreparedFormat& format);
 
 // The Fw.d field of any 32-bit real: the exact reference layout for finite
 // values, "1#INF", "1#NAN" or "1#IND" filled with periods for the others.

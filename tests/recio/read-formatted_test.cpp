@@ -454,7 +454,7 @@ std::string unrolled(std::string_view body, int passes) {
   return text;
 }
 
-// A random run of moves (nX, TRn, TLn, Tn), with groups of them nested up
+// A random run of moves (nX, TRn, TLn, Tn) and colons, with groups of them nested up
 // to two deep, as a format text and as the same moves written out pass by
 // pass.
 struct Moves {
@@ -467,8 +467,9 @@ Moves randomMoves(std::uint64_t (&next)(std::uint64_t), int depth) {
   for (std::uint64_t k = 0, count = 1 + next(3); k < count; ++k) {
     std::string one;
     Moves inner;
-    switch (next(depth > 0 ? 5 : 4)) {
+    switch (next(depth > 0 ? 6 : 5)) {
       case 0: one = std::to_string(1 + next(3)) + "X"; break;
+      case 4: one = ":"; break;
       case 1: one = "TR" + std::to_string(1 + next(3)); break;
       case 2: one = "TL" + std::to_string(1 + next(3)); break;
       case 3: one = "T" + std::to_string(1 + next(9)); break;
@@ -528,6 +529,9 @@ constexpr ManyPassesCase kManyPassesCases[] = {
     {"(I2,2147483647(T7,1X),I2)", 89},
     {"(I2,2147483647(2147483647(2147483647X)),TL2147483647,TL2147483647,I2)", 0},
     {"(I2,I2,2147483647(2147483647(1X)))", 34},
+    {"(I2,2147483647(2147483647(:)),I2)", 34},
+    {"(I2,2147483647(2147483647(:,TR1)),T3,I2)", 34},
+    {"(I2,15(15(15(15(15(15(15(15(15(15(15(15(15(15(15(1X))))))))))))))),I2)", 0},
 };
 
 TEST(ReadFormatted, GroupsOfMovesWithManyPasses) {
