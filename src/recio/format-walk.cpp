@@ -5,10 +5,6 @@ namespace {
 
 enum class Passed { On, Stopped, AtEnd };
 
-// Even a few passes are carried out at once: groups of few passes nest, and
-// sixteen groups of 15 passes each make 15^16 passes of the innermost.
-constexpr std::int32_t kManyPasses = 1;
-
 // Carries out one element that is neither a data field nor the end of the
 // format, nor (when finishing) a colon.
 Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
@@ -22,8 +18,8 @@ Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& si
     case Edit::Close: {
       GroupPass& group = walk.groups[static_cast<std::size_t>(walk.depth - 1)];
       // A group of nothing but moves may be repeated a billion times, or
-      // nested fifteen deep with fifteen passes each; its passes are then
-      // carried out at once rather than one by one.
+      // nested sixteen deep with fifteen passes each (15^16 passes of the
+      // innermost): its passes are carried out at once, however few.
       if (group.passesLeft > 0 && onlyMoves(format, group.open, walk.position) &&
           sink.repeatMoves(format, group.open, walk.position, group.passesLeft)) {
         group.passesLeft = 0;
