@@ -125,6 +125,59 @@ TEST(WholeRunInputs, ValuesAndFailures) {
   for (const auto& c : inputValueCases()) expectRun(c);
 }
 
+// Every input report the program can give, end to end: at the console, in
+// the control file and in the tower data through its format line.
+std::vector<RunCase> inputReportCases() {
+  const FileSet inputs = {{"KVBMET.INP", kControl}, {"TOWER.MET", kUnstableRecord}};
+  auto answer = [&](std::string text, std::string code, std::string message) {
+    return RunCase{"answer " + text, {inputs, text + "\n"}, kDialogue + "\r\n",
+                   report(code, "READ(CON)", message), 1, inputs};
+  };
+  auto control = [&](std::string heights, std::string code, std::string message) {
+    FileSet files = {{"KVBMET.INP", heights + "\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2)\r\n"},
+                     {"TOWER.MET", kUnstableRecord}};
+    return RunCase{"heights " + heights, {files, "1\n"}, kDialogue + "\r\n",
+                   report(code, "READ(KVBMET.INP)", message), 1,
+                   with(files, {{"TOWER.ASC", ""}})};
+  };
+  auto format = [&](std::string line, std::string code, std::string message,
+                    std::string tower = kUnstableRecord) {
+    FileSet files = {{"KVBMET.INP", "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n" + line + "\r\n"},
+                     {"TOWER.MET", tower}};
+    return RunCase{"format line " + line, {files, "1\n"}, kDialogue + "\r\n",
+                   report(code, "READ(TOWER.MET)", message), 1,
+                   with(files, {{"TOWER.ASC", ""}})};
+  };
+  return {
+      answer("2147483648", "F6100", "INTEGER overflow on input"),
+      answer("8#1#2", "F6302", "multiple radix specifiers"),
+      answer("99#1", "F6303", "illegal radix specifier"),
+      answer("'1'", "F6504", "invalid number in input"),
+      answer("0*1", "F6502", "positive integer expected in repeat field"),
+      answer("2*3*4", "F6503", "multiple repeat field"),
+      control("..5 2.0 10.0 20.0", "F6102", "REAL indefinite ( uninitialized or previous error )"),
+      control("1E39 2.0 10.0 20.0", "F6104", "REAL math overflow"),
+      format("(2F3.0,7F8.2)", "F6207", "I edit descriptor expected for INTEGER"),
+      format("(2I3,7I8)", "F6206", "E, F, D, or G edit descriptor expected for REAL"),
+      format("(2I3,7Z8)", "F6510", "illegal character in hexadecimal input",
+             "182 14GGGGGGGG\r\n"),
+      format("(2I3,7F8.2,'END')", "F6509", "H or apostrophe edit descriptor illegal on input"),
+      format("(2I3,7F8.)", "F6980", "integer expected in format"),
+      format("(0I3)", "F6982", "positive integer expected in format"),
+      format("(2/)", "F6983", "repeat count on nonrepeatable descriptor"),
+      format("(X)", "F6984", "integer expected preceding H, X, or P edit descriptor"),
+      format("(B,I3)", "F6985", "N or Z expected after B in format"),
+      format("(F6)", "F6987", "'.' expected in format"),
+      format("(I3,,I3)", "F6989", "unexpected character in format"),
+      format("(I3.4)", "F6990", "M field exceeds W field in I edit descriptor"),
+      format("(99999999999X)", "F6991", "integer out of range in format"),
+  };
+}
+
+TEST(WholeRunInputs, EveryInputReport) {
+  for (const auto& c : inputReportCases()) expectRun(c);
+}
+
 TEST(WholeRunConsole, OverlongTerminalLine) {
   if (!posixFacilities()) GTEST_SKIP() << "no pseudo-terminal on this host";
   const FileSet inputs = {{"KVBMET.INP", kControl}, {"TOWER.MET", kUnstableRecord}};
