@@ -3,32 +3,28 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 
 namespace {
 
 using Wide = unsigned __int128;
 
-constexpr std::array<Wide, 39> kPowersOfTen = [] {
-  std::array<Wide, 39> powers{};
+template <std::size_t N>
+constexpr std::array<Wide, N> powersOf(Wide base) {
+  std::array<Wide, N> powers{};
   Wide power = 1;
   for (auto& p : powers) {
     p = power;
-    power *= 10;
+    power *= base;
   }
   return powers;
-}();
+}
+
+constexpr auto kPowersOfTen = powersOf<39>(10);
 
 // 5^44 times a 24-bit significand still fits in 128 bits; 5^45 may not.
 constexpr int kWideFivePowers = 45;
-constexpr std::array<Wide, kWideFivePowers> kPowersOfFive = [] {
-  std::array<Wide, kWideFivePowers> powers{};
-  Wide power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 5;
-  }
-  return powers;
-}();
+constexpr auto kPowersOfFive = powersOf<kWideFivePowers>(5);
 
 // Rounding half up at the 16th significant digit needs no more of the exact
 // value than its first 17 digits, truncated.
