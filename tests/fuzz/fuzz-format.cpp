@@ -139,16 +139,6 @@ std::uint32_t bitsOf(float f) {
   return b;
 }
 
-// The file as its records deliver it: a closing run of Ctrl-Z and NUL
-// bytes is no data, and a last line without LF gets one.
-std::string delivered(std::string_view file) {
-  std::size_t end = file.size();
-  while (end > 0 && (file[end - 1] == '\x1a' || file[end - 1] == '\0')) --end;
-  std::string bytes(file.substr(0, end));
-  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
-  return bytes;
-}
-
 // The prepared format with its first group of nothing but moves, repeated
 // r times, written out as r groups of one pass each: the walk must give the
 // same reads whether it carries out the passes of such a group at once or
@@ -222,7 +212,7 @@ RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::stri
     checkNotation(text, once);
   }
   FormattedReadBuffers buffers;
-  const std::string bytes = delivered(data);
+  const std::string bytes = fuzz::delivered(data);
   for (int r = 0; r < kReads; ++r) {
     std::int32_t IDAY = -77, IHOUR = -77;
     std::array<float, 7> V;
@@ -291,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   unit.name = "TOWER.MET";
   const RunOutcome first = readAll(unit, MAXC, false, file);
   closeInput(unit);
-  const std::string bytes = delivered(file);
+  const std::string bytes = fuzz::delivered(file);
   if (!bytes.empty()) {
     fuzz::require(first.line == expectedLine(bytes), "FMTLINE is the first record, padded");
   } else {

@@ -84,16 +84,6 @@ Outcome readStatement(InputConnection& unit, int count, unsigned kinds, bool ski
   return outcome;
 }
 
-// The file as its records deliver it: a closing run of Ctrl-Z and NUL
-// bytes is no data, and a last line without LF gets one.
-std::string delivered(std::string_view file) {
-  std::size_t end = file.size();
-  while (end > 0 && (file[end - 1] == '\x1a' || file[end - 1] == '\0')) --end;
-  std::string bytes(file.substr(0, end));
-  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
-  return bytes;
-}
-
 void checkTexts(std::string_view data, int impliedDecimals, int scaleFactor) {
   std::size_t start = 0;
   int checked = 0;
@@ -162,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome first = readStatement(plain, count, kinds, false, "READ(KVBMET.INP)");
   closeInput(plain);
 
-  const std::string bytes = delivered(file);
+  const std::string bytes = fuzz::delivered(file);
   if (first.code.empty()) {
     const std::size_t used = bytes.size() - first.rest.size();
     fuzz::require(first.rest.size() <= bytes.size() && bytes.substr(used) == first.rest,

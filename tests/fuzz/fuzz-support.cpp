@@ -200,4 +200,12 @@ std::string expectedIntegerField(std::int32_t value, int w) {
   return std::string(width - digits.size(), ' ') + digits;
 }
 
+std::string delivered(std::string_view file) {
+  std::size_t end = file.size();
+  while (end > 0 && (file[end - 1] == '\x1a' || file[end - 1] == '\0')) --end;
+  std::string bytes(file.substr(0, end));
+  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
+  return bytes;
+}
+
 }  // namespace fuzz

@@ -49,4 +49,8 @@ std::string expectedFixedField(float x, int w, int d);
 // The Iw field: the decimal text right-justified, or w asterisks.
 std::string expectedIntegerField(std::int32_t value, int w);
 
+// The file as its records deliver it: a closing run of Ctrl-Z and NUL
+// bytes is no data, and a last line without LF gets one.
+std::string delivered(std::string_view file);
+
 }  // namespace fuzz
