@@ -1,0 +1,334 @@
+// The natural logarithm and the arc tangent of extended numbers, in 128-bit
+// fixed point built from 64-bit integer operations.
+#include "flux/extended-functions.h"
+
+#include <array>
+#include <bit>
+
+#include "flux/extended-function-tables.h"
+#include "flux/wide-multiply.h"
+
+// How the error stays below 2^-109 (relative, "u" is 2^-128):
+//
+// Logarithm. x = m * 2^e with m in [1, 2); the interval i nearest m gives the
+// 24-bit factor c and r = m*c - 1, exact, |r| <= 2^-9 + 2^-23 (a
+// significand near 2 is taken as m/2 with e + 1, so x just below 1 has e = 0
+// too). ln x = e*ln 2 - ln c + r*Q(r) with Q(r) = ln(1 + r)/r summed to the
+// term r^11/12: the terms left out are below |r|^12/13 < 2^-111.6. Each
+// Horner step truncates by under 2u at scale 2^-127 and shrinks what came
+// before by |r|, so Q is off by under 2^-111 in all. Near 1 (e = 0 and c = 1)
+// the result is r*Q, so its error is Q's relative error and one more
+// truncation of 2^-124. Elsewhere |ln x| >= 2^-10 and the sum is formed in
+// fixed point at scale 2^-F, F = 127 less the bits of |e|, so the sum still
+// holds (|e| + 1) ln 2: the table value (off by u/2), e*ln 2 (off by |e|*u/2)
+// and the truncations of the three terms to 2^-F add at most 4 * 2^-F, a
+// relative error under 2^-113 for |e| <= 1 and below that for larger |e|
+// (where |ln x| grows with |e|).
+//
+// Arc tangent. Odd, so t = |x|. Below 2^-9 it is t*P(t^2), with
+// P(v) = atan(sqrt v)/sqrt v summed to the term v^5/11 (left out: below
+// v^6/13 < 2^-111.7) and Horner truncations under 6 * 2u. Otherwise the
+// argument is the angle of the point (1, t), or of (t, 1) for t > 1 with
+// the angle taken from pi/2. Turning the point by -atan(j/256), j the step
+// nearest the slope, multiplies it by (1 - i j/256): exact integer products,
+// which leave the slope u' = Y'/X' within 2^-9 + 2^-22 of zero. Y'/X' comes
+// from a reciprocal refined by two Newton steps from a 30-bit start
+// (relative error e_{k+1} <= e_k^2 + 2^-122, so below 2^-119 at the end),
+// and atan u' = u'*P(u'^2) as before, relative error under 2^-111, absolute
+// under 2^-120. The table angle (u/2), pi/2 (u/2) and the alignment to
+// scale 2^-127 (under 2^-127 each) add under 2^-125 absolute; against a
+// result of at least atan(2^-9) this is a relative error under 2^-115.
+//
+// Rounding from a result this close is correct except within 2^-109 of a
+// halfway point, and always within 1/2 + 2^-45 of a unit in the last place.
+
+namespace {
+
+struct U128 {
+  std::uint64_t high{0};
+  std::uint64_t low{0};
+};
+
+constexpr U128 toU128(WideFraction f) { return {f.high, f.low}; }
+
+constexpr U128 add(U128 a, U128 b) {
+  U128 r{a.high + b.high, a.low + b.low};
+  r.high += r.low < a.low ? 1 : 0;
+  return r;
+}
+
+constexpr U128 subtract(U128 a, U128 b) {
+  U128 r{a.high - b.high, a.low - b.low};
+  r.high -= a.low < b.low ? 1 : 0;
+  return r;
+}
+
+constexpr U128 negate(U128 a) { return subtract(U128{}, a); }
+constexpr bool isNegative(U128 a) { return (a.high >> 63) != 0; }
+constexpr bool isZero(U128 a) { return (a.high | a.low) == 0; }
+
+constexpr U128 shiftRight(U128 a, int n) {
+  if (n <= 0) return a;
+  if (n >= 128) return {};
+  if (n >= 64) return {0, a.high >> (n - 64)};
+  return {a.high >> n, (a.low >> n) | (a.high << (64 - n))};
+}
+
+constexpr U128 shiftLeft(U128 a, int n) {
+  if (n <= 0) return a;
+  if (n >= 128) return {};
+  if (n >= 64) return {a.low << (n - 64), 0};
+  return {(a.high << n) | (a.low >> (64 - n)), a.low << n};
+}
+
+int leadingZeros(U128 a) {
+  return a.high != 0 ? std::countl_zero(a.high) : 64 + std::countl_zero(a.low);
+}
+
+// floor(a*b / 2^128), less 1 at most: the product of the low words and the
+// low half of the middle column are left out.
+constexpr U128 multiplyHigh(U128 a, U128 b) {
+  const WideProduct highHigh = multiplyWide(a.high, b.high);
+  const WideProduct highLow = multiplyWide(a.high, b.low);
+  const WideProduct lowHigh = multiplyWide(a.low, b.high);
+  const std::uint64_t middle = highLow.low + lowHigh.low;
+  U128 r{highHigh.high, highHigh.low};
+  r = add(r, U128{0, highLow.high});
+  r = add(r, U128{0, lowHigh.high});
+  return add(r, U128{0, middle < highLow.low ? 1u : 0u});
+}
+
+// floor(2^127 / d) by 32-bit long division, for the series coefficients.
+constexpr U128 halfUnitOver(std::uint32_t d) {
+  const std::uint32_t digits[4] = {0x80000000u, 0, 0, 0};
+  std::uint64_t remainder = 0;
+  std::uint64_t quotient[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    const std::uint64_t current = (remainder << 32) | digits[k];
+    quotient[k] = current / d;
+    remainder = current % d;
+  }
+  return {(quotient[0] << 32) | quotient[1], (quotient[2] << 32) | quotient[3]};
+}
+
+// Coefficients at scale 2^-127: ln(1 + r)/r = sum (-r)^k/(k + 1), and
+// atan(y)/y = sum (-y^2)^k/(2k + 1).
+constexpr int kLogarithmSeriesTerms = 12;
+constexpr int kArcTangentSeriesTerms = 6;
+
+constexpr std::array<U128, kLogarithmSeriesTerms> kLogarithmSeries = [] {
+  std::array<U128, kLogarithmSeriesTerms> c{};
+  for (int k = 0; k < kLogarithmSeriesTerms; ++k) c[k] = halfUnitOver(k + 1);
+  return c;
+}();
+
+constexpr std::array<U128, kArcTangentSeriesTerms> kArcTangentSeries = [] {
+  std::array<U128, kArcTangentSeriesTerms> c{};
+  for (int k = 0; k < kArcTangentSeriesTerms; ++k) c[k] = halfUnitOver(2 * k + 1);
+  return c;
+}();
+
+// ln(1 + r)/r at scale 2^-127 from |r| at scale 2^-128. For r > 0 the
+// series alternates; every partial Horner value stays positive, as each
+// coefficient outweighs |r| times the next value.
+U128 logarithmSeries(U128 magnitude, bool negative) {
+  U128 q = kLogarithmSeries[kLogarithmSeriesTerms - 1];
+  for (int k = kLogarithmSeriesTerms - 2; k >= 0; --k) {
+    const U128 step = multiplyHigh(magnitude, q);
+    q = negative ? add(kLogarithmSeries[k], step) : subtract(kLogarithmSeries[k], step);
+  }
+  return q;
+}
+
+// atan(y)/y at scale 2^-127 from v = y^2 at scale 2^-128, v < 2^-17.
+U128 arcTangentSeries(U128 v) {
+  U128 q = kArcTangentSeries[kArcTangentSeriesTerms - 1];
+  for (int k = kArcTangentSeriesTerms - 2; k >= 0; --k)
+    q = subtract(kArcTangentSeries[k], multiplyHigh(v, q));
+  return q;
+}
+
+// 1/d for d = n/2^128 in [1/2, 1), n with its top bit set, at scale 2^-126.
+// A 64-bit division gives 30 bits; each Newton step r += r*(1 - d*r)
+// doubles them.
+U128 reciprocal(U128 n) {
+  const std::uint64_t top = n.high >> 32;
+  U128 r{(~std::uint64_t{0} / top) << 30, 0};
+  for (int step = 0; step < 2; ++step) {
+    U128 shortfall = subtract(U128{std::uint64_t{1} << 62, 0}, multiplyHigh(n, r));
+    const bool over = isNegative(shortfall);
+    if (over) shortfall = negate(shortfall);
+    // |1 - d*r| < 2^-29, so two more bits of it fit before the product.
+    const U128 correction = multiplyHigh(r, shiftLeft(shortfall, 2));
+    r = over ? subtract(r, correction) : add(r, correction);
+  }
+  return r;
+}
+
+// m * 2^exponent, m normalized (top bit set) unless the value is zero.
+struct Wide {
+  U128 m;
+  int exponent{0};
+};
+
+Wide normalized(U128 m, int exponent) {
+  if (isZero(m)) return {m, 0};
+  const int z = leadingZeros(m);
+  return {shiftLeft(m, z), exponent - z};
+}
+
+// numerator/denominator, both positive, as a normalized wide number.
+Wide quotient(U128 numerator, U128 denominator) {
+  const int zn = leadingZeros(numerator), zd = leadingZeros(denominator);
+  const U128 q = multiplyHigh(shiftLeft(numerator, zn), reciprocal(shiftLeft(denominator, zd)));
+  return normalized(q, zd - zn - 126);
+}
+
+// The value m * 2^exponent in fixed point at scale 2^-scale (truncated).
+U128 toFixed(Wide w, int scale) { return shiftRight(w.m, -(w.exponent + scale)); }
+
+// atan y = y * P(y^2) for |y| < 2^-8.9, as a wide number.
+Wide smallArcTangent(Wide y) {
+  // y^2 = (m^2 / 2^128) * 2^(2 exponent + 128); at scale 2^-128 that is the
+  // high product shifted by -(2 exponent + 256).
+  const U128 square = shiftRight(multiplyHigh(y.m, y.m), -(2 * y.exponent + 256));
+  const U128 p = arcTangentSeries(square);
+  return normalized(multiplyHigh(y.m, p), y.exponent + 1);
+}
+
+}  // namespace
+
+ExtendedBits roundToExtended(const UnroundedResult& value) {
+  const std::uint16_t sign = value.negative ? 0x8000u : 0u;
+  U128 m{value.high, value.low};
+  if (isZero(m)) return {0, sign};
+  const int z = leadingZeros(m);
+  m = shiftLeft(m, z);
+  int exponent = value.exponent + 127 - z;
+  std::uint64_t significand = m.high;
+  const std::uint64_t half = std::uint64_t{1} << 63;
+  if (m.low > half || (m.low == half && (significand & 1) != 0)) {
+    if (++significand == 0) {
+      significand = half;
+      ++exponent;
+    }
+  }
+  return {significand, static_cast<std::uint16_t>(sign | (exponent + kExtendedBias))};
+}
+
+UnroundedResult logarithmUnrounded(ExtendedBits x) {
+  int exponent = (x.signExponent & 0x7FFF) - kExtendedBias;
+  const std::uint64_t significand = x.significand;
+  // The interval nearest m: i = round((m - 1) * 256), 0..256.
+  const int i = static_cast<int>(((significand >> 54) - 511) >> 1);
+  std::uint64_t factor = std::uint64_t{1} << (kLogarithmFactorBits - 1);
+  U128 logOfInverse;
+  if (i == kLogarithmIntervals) {
+    ++exponent;  // m/2, just below 1
+  } else {
+    factor = logarithmFactor(i);
+    logOfInverse = toU128(kLogarithmOfFactorInverse[i]);
+  }
+  // m*c - 1 at scale 2^-87 (63 + 24 fractional bits), then at 2^-128.
+  const WideProduct product = multiplyWide(significand, factor);
+  U128 r = subtract(U128{product.high, product.low}, U128{std::uint64_t{1} << 23, 0});
+  const bool rNegative = isNegative(r);
+  if (rNegative) r = negate(r);
+  r = shiftLeft(r, 41);
+  // r*Q(r) with its own exponent: r is exact, and so is the product's
+  // relative error near 1.
+  Wide rq{};
+  if (!isZero(r)) {
+    const Wide rn = normalized(r, -128);
+    rq = normalized(multiplyHigh(rn.m, logarithmSeries(r, rNegative)), rn.exponent + 1);
+  }
+  if (exponent == 0 && isZero(logOfInverse))
+    return {rNegative, rq.m.high, rq.m.low, rq.exponent};
+
+  const std::uint64_t exponentMagnitude = exponent < 0 ? -static_cast<std::int64_t>(exponent) : exponent;
+  const int integerBits = std::bit_width(exponentMagnitude);
+  const int scale = 127 - integerBits;
+  // |e| * ln 2: 192 bits at scale 2^-128, cut to 2^-scale.
+  const WideProduct highPart = multiplyWide(kLn2.high, exponentMagnitude);
+  const WideProduct lowPart = multiplyWide(kLn2.low, exponentMagnitude);
+  U128 top{highPart.high, highPart.low};
+  top = add(top, U128{0, lowPart.high});
+  const int cut = 128 - scale;  // 1..16
+  const U128 multipleOfLn2{(top.high << (64 - cut)) | (top.low >> cut),
+                           (top.low << (64 - cut)) | (lowPart.low >> cut)};
+  U128 sum = shiftRight(logOfInverse, cut);
+  sum = exponent < 0 ? subtract(sum, multipleOfLn2) : add(sum, multipleOfLn2);
+  const U128 rqFixed = isZero(rq.m) ? U128{} : toFixed(rq, scale);
+  sum = rNegative ? subtract(sum, rqFixed) : add(sum, rqFixed);
+  const bool negative = isNegative(sum);
+  if (negative) sum = negate(sum);
+  return {negative, sum.high, sum.low, -scale};
+}
+
+UnroundedResult arcTangentUnrounded(ExtendedBits x) {
+  const bool negative = (x.signExponent & 0x8000u) != 0;
+  const int exponent = (x.signExponent & 0x7FFF) - kExtendedBias;
+  const std::uint64_t significand = x.significand;
+  const U128 t{significand, 0};  // t = this * 2^(exponent - 127)
+  if (exponent <= -10) {
+    const Wide result = smallArcTangent(Wide{t, exponent - 127});
+    return {negative, result.m.high, result.m.low, result.exponent};
+  }
+  const std::uint64_t one = std::uint64_t{1} << 63;
+  const bool inverted = exponent > 0 || (exponent == 0 && significand != one);
+  // The point (X, Y) at scale 2^-126, turned by the step j; for a large t
+  // with j = 0 the slope 1/t is divided out directly.
+  int step;
+  U128 xTurned, yTurned;
+  bool yNegative = false;
+  Wide slope{};
+  if (!inverted) {
+    // j = round(256 t), 1..256, from the bits of t.
+    step = static_cast<int>(((significand >> (54 - exponent)) + 1) >> 1);
+    const WideProduct jt = multiplyWide(significand, static_cast<std::uint64_t>(step));
+    xTurned = add(U128{std::uint64_t{1} << 62, 0},
+                  shiftLeft(U128{jt.high, jt.low}, 55 + exponent));
+    const U128 y = shiftLeft(U128{0, significand}, 63 + exponent);
+    const U128 turn = shiftLeft(U128{0, static_cast<std::uint64_t>(step)}, 118);
+    yNegative = subtract(y, turn).high >> 63;
+    yTurned = yNegative ? subtract(turn, y) : subtract(y, turn);
+  } else {
+    // j = round(256/t) from a 64-bit division good to 2^-30.
+    step = 0;
+    if (exponent < 9) {
+      const std::uint64_t inverse = (std::uint64_t{1} << 63) / (significand >> 32);
+      step = static_cast<int>(((inverse >> (23 + exponent)) + 1) >> 1);
+    }
+    const U128 xPoint = shiftLeft(U128{0, significand}, 63);
+    if (step == 0) {
+      slope = quotient(U128{one, 0}, xPoint);
+      slope.exponent += 126 - 127 - exponent;
+    } else {
+      const WideProduct jt = multiplyWide(significand, static_cast<std::uint64_t>(step));
+      xTurned = add(xPoint, shiftLeft(U128{0, static_cast<std::uint64_t>(step)}, 118 - exponent));
+      const U128 y = shiftLeft(U128{0, 1}, 126 - exponent);
+      const U128 turn = shiftLeft(U128{jt.high, jt.low}, 55);
+      yNegative = subtract(y, turn).high >> 63;
+      yTurned = yNegative ? subtract(turn, y) : subtract(y, turn);
+    }
+  }
+  if (step != 0 && !isZero(yTurned)) slope = quotient(yTurned, xTurned);
+  const U128 small = isZero(slope.m) ? U128{} : toFixed(smallArcTangent(slope), 127);
+  U128 angle = shiftRight(toU128(kArcTangentOfStep[step]), 1);
+  angle = yNegative ? subtract(angle, small) : add(angle, small);
+  if (inverted) angle = subtract(toU128(kArcTangentOfStep[kArcTangentSteps]), angle);
+  return {negative, angle.high, angle.low, -127};
+}
+
+ExtendedBits logarithmBits(ExtendedBits x) { return roundToExtended(logarithmUnrounded(x)); }
+
+ExtendedBits arcTangentBits(ExtendedBits x) {
+  const int biased = x.signExponent & 0x7FFF;
+  if (biased == 0) return x;
+  if (biased == kExtendedMaxExponent) {
+    if (x.significand != std::uint64_t{1} << 63) return x;  // not-a-number
+    const WideFraction halfPi = kArcTangentOfStep[kArcTangentSteps];
+    return roundToExtended({(x.signExponent & 0x8000u) != 0, halfPi.high, halfPi.low, -127});
+  }
+  return roundToExtended(arcTangentUnrounded(x));
+}
