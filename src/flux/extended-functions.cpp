@@ -128,12 +128,13 @@ constexpr std::array<U128, kArcTangentSeriesTerms> kArcTangentSeries = [] {
   return c;
 }();
 
-// ln(1 + r)/r at scale 2^-127 from |r| at scale 2^-128. For r > 0 the
-// series alternates; every partial Horner value stays positive, as each
+// sum over k >= first of (-r)^(k - first)/(k + 1) at scale 2^-127, from |r|
+// at scale 2^-128: ln(1 + r)/r for first = 0. For r > 0 the series
+// alternates; every partial Horner value stays positive, as each
 // coefficient outweighs |r| times the next value.
-U128 logarithmSeries(U128 magnitude, bool negative) {
+U128 logarithmSeries(U128 magnitude, bool negative, int first) {
   U128 q = kLogarithmSeries[kLogarithmSeriesTerms - 1];
-  for (int k = kLogarithmSeriesTerms - 2; k >= 0; --k) {
+  for (int k = kLogarithmSeriesTerms - 2; k >= first; --k) {
     const U128 step = multiplyHigh(magnitude, q);
     q = negative ? add(kLogarithmSeries[k], step) : subtract(kLogarithmSeries[k], step);
   }
@@ -196,6 +197,35 @@ Wide smallArcTangent(Wide y) {
   return normalized(multiplyHigh(y.m, p), y.exponent + 1);
 }
 
+// ln(1 + r) for x within 2^-9 of 1, where r = +-rho/2^64 exactly (rho below
+// 2^56; r is given at scale 2^-128). Such arguments come with structure: for
+// x = 1 - k/2^64 with small k, r - r^2/2 falls on or next to a halfway
+// point between extended numbers and only the next terms decide the
+// rounding. So r - r^2/2 is formed exactly, and r^3*Q2(r), Q2 the series
+// from its term 1/3, is added below it with its own relative error; the
+// lowest bit is set to record that the exact value lies strictly beyond
+// the bits kept, as it is never an extended number.
+UnroundedResult logarithmNearOne(U128 r, bool negative) {
+  if (isZero(r)) return {};
+  const std::uint64_t rho = r.high;
+  // |ln(1 + r)| = |r| -+ r^2/2 + |r^3 Q2|: the square adds for r < 0.
+  const WideProduct square = multiplyWide(rho, rho);
+  const U128 first = shiftLeft(U128{0, rho}, 65);  // at scale 2^-129
+  U128 exact = negative ? add(first, U128{square.high, square.low})
+                        : subtract(first, U128{square.high, square.low});
+  const int z = leadingZeros(exact) - 1;  // a spare bit for the rest
+  exact = shiftLeft(exact, z);
+  const int scale = 129 + z;
+  const Wide rn = normalized(r, -128);
+  const Wide squared = normalized(multiplyHigh(rn.m, rn.m), 2 * rn.exponent + 128);
+  const Wide cube = normalized(multiplyHigh(squared.m, rn.m), squared.exponent + rn.exponent + 128);
+  const Wide rest = normalized(multiplyHigh(cube.m, logarithmSeries(r, negative, 2)),
+                               cube.exponent + 1);
+  U128 sum = add(exact, toFixed(rest, scale));
+  sum.low |= 1;
+  return {negative, sum.high, sum.low, -scale};
+}
+
 }  // namespace
 
 ExtendedBits roundToExtended(const UnroundedResult& value) {
@@ -235,16 +265,13 @@ UnroundedResult logarithmUnrounded(ExtendedBits x) {
   const bool rNegative = isNegative(r);
   if (rNegative) r = negate(r);
   r = shiftLeft(r, 41);
-  // r*Q(r) with its own exponent: r is exact, and so is the product's
-  // relative error near 1.
+  if (exponent == 0 && isZero(logOfInverse)) return logarithmNearOne(r, rNegative);
+  // r*Q(r) with its own exponent, so that a small r keeps its bits.
   Wide rq{};
   if (!isZero(r)) {
     const Wide rn = normalized(r, -128);
-    rq = normalized(multiplyHigh(rn.m, logarithmSeries(r, rNegative)), rn.exponent + 1);
+    rq = normalized(multiplyHigh(rn.m, logarithmSeries(r, rNegative, 0)), rn.exponent + 1);
   }
-  if (exponent == 0 && isZero(logOfInverse))
-    return {rNegative, rq.m.high, rq.m.low, rq.exponent};
-
   const std::uint64_t exponentMagnitude = exponent < 0 ? -static_cast<std::int64_t>(exponent) : exponent;
   const int integerBits = std::bit_width(exponentMagnitude);
   const int scale = 127 - integerBits;
