@@ -19,6 +19,12 @@
 
 #include "flux/extended-function-tables.h"
 
+// Where long double is the 80-bit format itself, the host library's logl and
+// atanl (what the program used before) are counted beside these functions.
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+#define TOWERFLUX_HOST_EXTENDED 1
+#endif
+
 namespace {
 
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
@@ -75,15 +81,34 @@ using Function = ExtendedBits (*)(ExtendedBits);
 using UnroundedFunction = UnroundedResult (*)(ExtendedBits);
 using Reference = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
+using HostFunction = long double (*)(long double);
+
 struct Subject {
   const char* name;
   Function rounded;
   UnroundedFunction unrounded;
   Reference reference;
+  HostFunction host;
 };
 
-const Subject kLogarithm{"ln", logarithmBits, logarithmUnrounded, mpfr_log};
-const Subject kArcTangent{"atan", arcTangentBits, arcTangentUnrounded, mpfr_atan};
+long double hostLogarithm(long double x) { return logl(x); }
+long double hostArcTangent(long double x) { return atanl(x); }
+
+const Subject kLogarithm{"ln", logarithmBits, logarithmUnrounded, mpfr_log, hostLogarithm};
+const Subject kArcTangent{"atan", arcTangentBits, arcTangentUnrounded, mpfr_atan, hostArcTangent};
+
+#ifdef TOWERFLUX_HOST_EXTENDED
+ExtendedBits hostBits(HostFunction f, ExtendedBits x) {
+  long double v = 0;
+  std::memcpy(&v, &x.significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&v) + 8, &x.signExponent, 2);
+  const long double r = f(v);
+  ExtendedBits b;
+  std::memcpy(&b.significand, &r, 8);
+  std::memcpy(&b.signExponent, reinterpret_cast<const char*>(&r) + 8, 2);
+  return b;
+}
+#endif
 
 // The figures of a sample: the largest error in units in the last place,
 // the results that are not the correctly rounded ones and the largest
@@ -95,6 +120,8 @@ struct Tally {
   double largestUnroundedError = -1000;  // log2 of the relative error, rounded down
   long unroundedOverBound = 0;
   ExtendedBits worstArgument{};
+  long hostDiffers = 0;              // host library result differs from ours
+  long hostNotCorrectlyRounded = 0;  // ... and from the correctly rounded one
 };
 
 class Checker {
@@ -111,6 +138,11 @@ class Checker {
     const ExtendedBits expected = toBits(nearest_.v);
     const ExtendedBits got = subject_.rounded(x);
     bool holds = true;
+#ifdef TOWERFLUX_HOST_EXTENDED
+    const ExtendedBits host = hostBits(subject_.host, x);
+    if (host != got) ++tally_.hostDiffers;
+    if (host != expected) ++tally_.hostNotCorrectlyRounded;
+#endif
     if (got != expected) {
       ++tally_.notCorrectlyRounded;
       holds = false;
@@ -159,6 +191,11 @@ void print(const char* what, const Tally& t) {
               "rounded, largest error before rounding 2^%.0f\n",
               what, t.count, t.largestUlps, describe(t.worstArgument).c_str(),
               t.notCorrectlyRounded, t.largestUnroundedError);
+#ifdef TOWERFLUX_HOST_EXTENDED
+  std::printf("[ figures  ]   host library: differs from these %ld times, not correctly rounded "
+              "%ld times\n",
+              t.hostDiffers, t.hostNotCorrectlyRounded);
+#endif
 }
 
 // ---------------------------------------------------------------------------
