@@ -8,39 +8,47 @@
 #include "flux/extended-function-tables.h"
 #include "flux/wide-multiply.h"
 
-// How the error stays below 2^-109 (relative, "u" is 2^-128):
+// How the error stays below 2^-109, relative to the exact value. Products of
+// 128-bit numbers are truncated (by under 2 units of their last place). Each
+// series is cut where the terms left out are below the first of them: they
+// alternate, or for the other sign shrink by a ratio below 2^-8.
 //
 // Logarithm. x = m * 2^e with m in [1, 2); the interval i nearest m gives the
-// 24-bit factor c and r = m*c - 1, exact, |r| <= 2^-9 + 2^-23 (a
-// significand near 2 is taken as m/2 with e + 1, so x just below 1 has e = 0
-// too). ln x = e*ln 2 - ln c + r*Q(r) with Q(r) = ln(1 + r)/r summed to the
-// term r^11/12: the terms left out are below |r|^12/13 < 2^-111.6. Each
-// Horner step truncates by under 2u at scale 2^-127 and shrinks what came
-// before by |r|, so Q is off by under 2^-111 in all. Near 1 (e = 0 and c = 1)
-// the result is r*Q, so its error is Q's relative error and one more
-// truncation of 2^-124. Elsewhere |ln x| >= 2^-10 and the sum is formed in
-// fixed point at scale 2^-F, F = 127 less the bits of |e|, so the sum still
-// holds (|e| + 1) ln 2: the table value (off by u/2), e*ln 2 (off by |e|*u/2)
-// and the truncations of the three terms to 2^-F add at most 4 * 2^-F, a
-// relative error under 2^-113 for |e| <= 1 and below that for larger |e|
-// (where |ln x| grows with |e|).
+// 24-bit factor c (m near 2 is taken as m/2 with e + 1, so x just below 1 has
+// e = 0 too), and r = m*c - 1 is exact, |r| <= 2^-9 + 2^-23.
+// ln x = e*ln 2 - ln c + r*Q(r), Q(r) = ln(1 + r)/r = sum (-r)^k/(k + 1) to
+// k = 11: left out, below |r|^12/13 < 2^-111.6. In Horner's scheme at scale
+// 2^-127 each step truncates by under 2^-126 and earlier errors shrink by |r|,
+// so Q is off by under 2^-111.5.
+// - Within 2^-9 of 1 (e = 0, c = 1) r = rho/2^64 with rho < 2^56, and
+//   r - r^2/2 is formed exactly; r^3*Q2(r), Q2 the same series from 1/3, is
+//   added below it. The terms left out (2^-111.6 of the result), the
+//   truncations (under 2^-120 of r^3), the alignment and the last bit set
+//   (2^-126 each) keep the relative error below 2^-111.
+// - Elsewhere |ln x| >= 2^-10, with |r| <= 2 |ln x|, and the sum is formed in
+//   fixed point at scale 2^-F, F = 127 less the bits of |e|, which holds
+//   (|e| + 1) ln 2. The table value (off by 2^-129), e*ln 2 (by |e| 2^-129),
+//   r*Q (by 2^-111.5 |r|) and the three alignments to 2^-F (a unit each) keep
+//   the relative error below 2^-110.
 //
-// Arc tangent. Odd, so t = |x|. Below 2^-9 it is t*P(t^2), with
-// P(v) = atan(sqrt v)/sqrt v summed to the term v^5/11 (left out: below
-// v^6/13 < 2^-111.7) and Horner truncations under 6 * 2u. Otherwise the
-// argument is the angle of the point (1, t), or of (t, 1) for t > 1 with
-// the angle taken from pi/2. Turning the point by -atan(j/256), j the step
-// nearest the slope, multiplies it by (1 - i j/256): exact integer products,
-// which leave the slope u' = Y'/X' within 2^-9 + 2^-22 of zero. Y'/X' comes
-// from a reciprocal refined by two Newton steps from a 30-bit start
-// (relative error e_{k+1} <= e_k^2 + 2^-122, so below 2^-119 at the end),
-// and atan u' = u'*P(u'^2) as before, relative error under 2^-111, absolute
-// under 2^-120. The table angle (u/2), pi/2 (u/2) and the alignment to
-// scale 2^-127 (under 2^-127 each) add under 2^-125 absolute; against a
-// result of at least atan(2^-9) this is a relative error under 2^-115.
+// Arc tangent. Odd, so t = |x|. P(v) = atan(y)/y = sum (-v)^k/(2k + 1) with
+// v = y^2, to k = 5: for v <= 2^-17.9 the terms left out are below
+// v^6/13 < 2^-111.7, the Horner truncations under 6 * 2^-126.
+// - Below 2^-9 atan t = t*P(t^2), relative error below 2^-111.5.
+// - Otherwise atan t is the angle of the point (1, t), or pi/2 less that of
+//   (t, 1) for t > 1. Turning the point by -atan(j/256), j the step nearest
+//   its slope, multiplies it by (1 - i j/256): exact integer products, which
+//   leave the slope u' = Y'/X' with |u'| <= 2^-9 + 2^-22. Y'/X' takes a
+//   reciprocal refined by two Newton steps from a 30-bit start (relative
+//   error e' <= e^2 + 2^-122, so below 2^-119.6 at the end), and
+//   atan u' = u'*P(u'^2) is off by under 2^-111 of itself, 2^-120 absolute.
+//   The table angle (2^-129), pi/2 (2^-128) and the alignments to scale
+//   2^-127 add under 2^-125, against a result above 2^-9.1: a relative error
+//   below 2^-115.
 //
-// Rounding from a result this close is correct except within 2^-109 of a
-// halfway point, and always within 1/2 + 2^-45 of a unit in the last place.
+// So the rounded result is correct except where the exact value lies within
+// 2^-109 of a halfway point between extended numbers, and always within
+// 1/2 + 2^-45 of a unit in the last place.
 
 namespace {
 
@@ -347,11 +355,20 @@ UnroundedResult arcTangentUnrounded(ExtendedBits x) {
   return {negative, angle.high, angle.low, -127};
 }
 
-ExtendedBits logarithmBits(ExtendedBits x) { return roundToExtended(logarithmUnrounded(x)); }
+// What the extended-precision unit gives for an invalid operation.
+constexpr ExtendedBits kNotANumber{0xC000000000000000u, 0xFFFF};
+
+ExtendedBits logarithmBits(ExtendedBits x) {
+  const int biased = x.signExponent;  // the sign bit too: negative is out
+  if (biased == 0 || biased >= kExtendedMaxExponent || (x.significand >> 63) == 0)
+    return kNotANumber;
+  return roundToExtended(logarithmUnrounded(x));
+}
 
 ExtendedBits arcTangentBits(ExtendedBits x) {
   const int biased = x.signExponent & 0x7FFF;
   if (biased == 0) return x;
+  if ((x.significand >> 63) == 0) return kNotANumber;  // an unnormal encoding
   if (biased == kExtendedMaxExponent) {
     if (x.significand != std::uint64_t{1} << 63) return x;  // not-a-number
     const WideFraction halfPi = kArcTangentOfStep[kArcTangentSteps];

@@ -8,12 +8,16 @@
 #include "flux/extended-bits.h"
 
 // x positive, finite and normal (integer bit set, biased exponent
-// 1..0x7FFE). Returns ln x, rounded to nearest even; ln 1 is +0.
+// 1..0x7FFE). Returns ln x, rounded to nearest even; ln 1 is +0. The caller
+// reports arguments outside that domain; given one, this returns a
+// not-a-number.
 ExtendedBits logarithmBits(ExtendedBits x);
 
-// x not a not-a-number. Zeros and denormals come back unchanged (the nearest
-// extended number to their arc tangent is themselves); the infinities give
-// +-pi/2 rounded. Returns atan x, rounded to nearest even.
+// x not a not-a-number (one comes back unchanged). Zeros and denormals come
+// back unchanged too (the nearest extended number to their arc tangent is
+// themselves); the infinities give +-pi/2 rounded. Returns atan x, rounded
+// to nearest even. An unnormal encoding (integer bit clear, exponent not 0)
+// gives a not-a-number, as it does in the extended-precision unit.
 ExtendedBits arcTangentBits(ExtendedBits x);
 
 // Both functions are rounded once, from a result with a relative error below

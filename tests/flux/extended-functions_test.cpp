@@ -412,6 +412,27 @@ TEST(ExtendedLogarithm, ExactAndKnownResults) {
             (ExtendedBits{kIntegerBit, kNegative | (kBias - 64)}));
 }
 
+bool isNotANumber(ExtendedBits x) {
+  return (x.signExponent & 0x7FFF) == 0x7FFF && x.significand != kIntegerBit;
+}
+
+TEST(ExtendedLogarithm, ArgumentsOutsideTheDomainGiveNotANumber) {
+  const ExtendedBits outside[] = {
+      {0, 0},                                  // +0
+      {0, kNegative},                          // -0
+      {1, 0},                                  // a denormal
+      {kIntegerBit, 0},                        // a pseudo-denormal
+      {kIntegerBit, kNegative | kBias},        // -1
+      {kIntegerBit, kNegative | 1},            // the negative smallest normal
+      {kIntegerBit, 0x7FFF},                   // +infinity
+      {kIntegerBit, 0xFFFF},                   // -infinity
+      {0xC000000000000000u, 0x7FFF},           // a not-a-number
+      {0x4000000000000000u, kBias},            // an unnormal encoding
+      {0, kBias},                              // another
+  };
+  for (const ExtendedBits& x : outside) EXPECT_TRUE(isNotANumber(logarithmBits(x))) << describe(x);
+}
+
 TEST(ExtendedArcTangent, EdgesAreCorrectlyRounded) {
   Checker checker(kArcTangent);
   for (const EdgeCase& c : kArcTangentEdges) {
@@ -424,6 +445,10 @@ TEST(ExtendedArcTangent, ZerosDenormalsAndInfinities) {
   const ExtendedBits unchanged[] = {
       {0, 0}, {0, kNegative}, {1, 0}, {kIntegerBit - 1, 0}, {12345, kNegative}};
   for (const ExtendedBits& x : unchanged) EXPECT_EQ(arcTangentBits(x), x) << describe(x);
+  const ExtendedBits notANumber{0xC000000000000001u, 0x7FFF};
+  EXPECT_EQ(arcTangentBits(notANumber), notANumber);
+  EXPECT_TRUE(isNotANumber(arcTangentBits({0x4000000000000000u, kBias + 5})));  // unnormal
+  EXPECT_TRUE(isNotANumber(arcTangentBits({0, kBias})));
   // pi/2 = 0xC90FDAA22168C234C4C6... * 2^-63, rounded up.
   const ExtendedBits halfPi = withExponent(0xC90FDAA22168C235u, 0);
   EXPECT_EQ(arcTangentBits({kIntegerBit, 0x7FFF}), halfPi);
