@@ -37,11 +37,12 @@
 // - Below 2^-9 atan t = t*P(t^2), relative error below 2^-111.5.
 // - Otherwise atan t is the angle of the point (1, t), or pi/2 less that of
 //   (t, 1) for t > 1. Turning the point by -atan(j/256), j the step nearest
-//   its slope, multiplies it by (1 - i j/256): exact integer products, which
-//   leave the slope u' = Y'/X' with |u'| <= 2^-9 + 2^-22. Y'/X' takes a
-//   reciprocal refined by two Newton steps from a 30-bit start (relative
-//   error e' <= e^2 + 2^-122, so below 2^-119.6 at the end), and
-//   atan u' = u'*P(u'^2) is off by under 2^-111 of itself, 2^-120 absolute.
+//   its slope, multiplies it as a complex number by 1 - i j/256: exact
+//   integer products, which leave the slope u' = Y'/X' with
+//   |u'| <= 2^-9 + 2^-22. Y'/X' takes a reciprocal refined by two Newton
+//   steps from a 30-bit start (relative error e' <= e^2 + 2^-122, so below
+//   2^-119.6 at the end), and atan u' = u'*P(u'^2) is off by under 2^-111 of
+//   itself, 2^-120 absolute.
 //   The table angle (2^-129), pi/2 (2^-128) and the alignments to scale
 //   2^-127 add under 2^-125, against a result above 2^-9.1: a relative error
 //   below 2^-115.
