@@ -470,6 +470,41 @@ TEST(ExtendedArcTangent, IsOdd) {
   }
 }
 
+// The points where the reduction changes its table entry: there the reduced
+// argument is at its largest and the series' cut matters most, and a slip in
+// choosing the entry shows at once. Each point and its two neighbours.
+void checkAround(Checker& checker, const char* name, ExtendedBits x) {
+  const ExtendedBits neighbours[] = {
+      {x.significand - 1, x.signExponent}, x, {x.significand + 1, x.signExponent}};
+  for (const ExtendedBits& y : neighbours)
+    if ((y.significand >> 63) != 0 && !checker.check(y)) ADD_FAILURE() << name << " " << describe(y);
+}
+
+TEST(ExtendedLogarithm, AroundEveryIntervalBoundary) {
+  Checker checker(kLogarithm);
+  for (int exponent : {-1000, -1, 0, 1, 20}) {
+    // m = 1 + (2i + 1)/512, between intervals i and i + 1.
+    for (std::uint64_t k = 1; k < 512; k += 2)
+      checkAround(checker, "ln", withExponent(kIntegerBit + (k << 54), exponent));
+  }
+  print("ln, interval boundaries", checker.tally());
+}
+
+TEST(ExtendedArcTangent, AroundEveryStepBoundary) {
+  Checker checker(kArcTangent);
+  Real boundary(64);
+  for (int k = 1; k < 2 * kArcTangentSteps; k += 2) {
+    // t = k/512, between steps, and 512/k, where 1/t is.
+    mpfr_set_ui(boundary.v, k, MPFR_RNDN);
+    mpfr_div_ui(boundary.v, boundary.v, 512, MPFR_RNDN);
+    checkAround(checker, "atan", toBits(boundary.v));
+    mpfr_set_ui(boundary.v, 512, MPFR_RNDN);
+    mpfr_div_ui(boundary.v, boundary.v, k, MPFR_RNDN);
+    checkAround(checker, "atan", toBits(boundary.v));
+  }
+  print("atan, step boundaries", checker.tally());
+}
+
 TEST(ExtendedLogarithm, RandomArgumentsAgainstMpfr) { checkRanges(kLogarithm, kLogarithmRanges, 100000, 1); }
 
 TEST(ExtendedArcTangent, RandomArgumentsAgainstMpfr) {
