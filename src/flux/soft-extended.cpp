@@ -176,7 +176,13 @@ std::uint64_t integerSquareRoot(WideProduct n) {
   const double difference =
       std::ldexp(static_cast<double>(differenceHigh), 64) + static_cast<double>(differenceLow);
   const auto step = static_cast<std::int64_t>(std::llround(difference / (2.0 * static_cast<double>(r))));
-  r = below ? r + static_cast<std::uint64_t>(step) : r - static_cast<std::uint64_t>(step);
+  const auto change = static_cast<std::uint64_t>(step);
+  if (!below) {
+    r -= change;
+  } else {
+    // The root is below 2^64, so a step past it is at the top already.
+    r = change > ~0ull - r ? ~0ull : r + change;
+  }
   while (lessWide(n, multiplyWide(r, r))) --r;
   while (r != ~0ull && !lessWide(n, multiplyWide(r + 1, r + 1))) ++r;
   return r;
