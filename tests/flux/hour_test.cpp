@@ -2,6 +2,7 @@
 #include "flux/hour.h"
 
 #include "flux/extended.h"
+#include "flux/random-hours.h"
 #include "flux/worked-hour.h"
 #include "recio/report.h"
 
@@ -169,15 +170,17 @@ TEST(ComputeHour, ArithmeticFailuresEndTheRun) {
 }
 
 TEST(ExtendedFunctions, ZeroArgumentsNeedNoReport) {
-  EXPECT_EQ(extended::powerQuarter(0.0L), 0.0L);
-  EXPECT_EQ(extended::squareRoot(-0.0L), 0.0L);
-  EXPECT_FALSE(std::signbit(extended::squareRoot(-0.0L)));
-  EXPECT_EQ(extended::arcTangent(0.0L), 0.0L);
+  const Extended zero{0};
+  const Extended minusZero = -zero;
+  EXPECT_TRUE(extended::powerQuarter(zero) == zero);
+  EXPECT_TRUE(extended::squareRoot(minusZero) == zero);
+  EXPECT_FALSE(extended::isNegative(extended::squareRoot(minusZero)));
+  EXPECT_TRUE(extended::arcTangent(zero) == zero);
 }
 
 TEST(ExtendedFunctions, LogOfZeroIsASingularity) {
   try {
-    extended::ln(0.0L);
+    extended::ln(Extended{0});
     ADD_FAILURE() << "no report";
   } catch (const RunReport& report) {
     EXPECT_EQ(reportText(report), "\r\nrun-time error M6202: MATH\r\n- log: SING error\r\n");
@@ -188,6 +191,7 @@ TEST(ExtendedFunctions, LogOfZeroIsASingularity) {
 
 namespace {
 
+#if TOWERFLUX_HARDWARE_EXTENDED_AVAILABLE
 // The power is taken as two square roots; the stored 32-bit results must be
 // those of the form 2 ** (0.25 * log2(base)).
 TEST(ExtendedFunctions, QuarterPowerMatchesTheLogarithmicForm) {
@@ -201,16 +205,18 @@ TEST(ExtendedFunctions, QuarterPowerMatchesTheLogarithmicForm) {
   int differences = 0;
   for (int i = 0; i < 2000000; ++i) {
     // Bases of the stability variables lie near 1; cover a wide range too.
-    Extended base = (i % 2 == 0)
-                        ? 1.0L + static_cast<Extended>(next() % 100000000) * 1e-7L
-                        : std::ldexp(1.0L + static_cast<Extended>(next() % (1u << 30)) / (1u << 30),
-                                     static_cast<int>(next() % 200) - 100);
+    long double base =
+        (i % 2 == 0)
+            ? 1.0L + static_cast<long double>(next() % 100000000) * 1e-7L
+            : std::ldexp(1.0L + static_cast<long double>(next() % (1u << 30)) / (1u << 30),
+                         static_cast<int>(next() % 200) - 100);
     float fast = static_cast<float>(extended::powerQuarter(base));
     float reference = static_cast<float>(exp2l(0.25L * log2l(base)));
     if (fast != reference) ++differences;
   }
   EXPECT_EQ(differences, 0);
 }
+#endif
 
 }  // namespace
 
@@ -222,64 +228,75 @@ namespace {
 // and the first report of each hour must be these.
 namespace plain {
 
+// The host's own long double where it is the 80-bit format: then a build
+// with the software type is held against the hardware here too.
+#if TOWERFLUX_HARDWARE_EXTENDED_AVAILABLE
 using X = long double;
+#else
+using X = SoftExtended;
+#endif
+using extended::isFiniteValue;
+using extended::isNaN;
+bool isinf(X x) { return extended::isInfinite(x); }
+bool signbit(X x) { return extended::isNegative(x); }
 
 X ld(float v) {
   std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
   if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0 &&
       (bits & 0x00400000u) == 0)
     raiseFloatingPointException(1);
-  return v;
+  return extended::widen<X>(v);
 }
 X op(X r, X a, X b) {
-  if (std::isnan(r) && !std::isnan(a) && !std::isnan(b)) raiseFloatingPointException(1);
-  if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) raiseFloatingPointException(4);
+  if (isNaN(r) && !isNaN(a) && !isNaN(b)) raiseFloatingPointException(1);
+  if (isinf(r) && isFiniteValue(a) && isFiniteValue(b)) raiseFloatingPointException(4);
   return r;
 }
+const X zero{0}, one{1}, two{2}, sixteen{16};
 X add(X a, X b) { return op(a + b, a, b); }
 X sub(X a, X b) { return op(a - b, a, b); }
 X mul(X a, X b) { return op(a * b, a, b); }
 X div(X a, X b) {
-  if (b == 0 && std::isfinite(a) && a != 0) raiseFloatingPointException(3);
+  if (b == zero && isFiniteValue(a) && !(a == zero)) raiseFloatingPointException(3);
   return op(a / b, a, b);
 }
 bool less(X a, X b) {
-  if (std::isnan(a) || std::isnan(b)) raiseFloatingPointException(1);
+  if (isNaN(a) || isNaN(b)) raiseFloatingPointException(1);
   return a < b;
 }
 bool equal(X a, X b) {
-  if (std::isnan(a) || std::isnan(b)) raiseFloatingPointException(1);
+  if (isNaN(a) || isNaN(b)) raiseFloatingPointException(1);
   return a == b;
 }
 float st(X v) {
-  float f = static_cast<float>(v);
-  if (std::isinf(f) && std::isfinite(v)) raiseFloatingPointException(4);
+  float f = extended::narrow(v);
+  if (std::isinf(f) && isFiniteValue(v)) raiseFloatingPointException(4);
   return f;
 }
-bool zeroLike(X x) { return x == 0 || std::fpclassify(x) == FP_SUBNORMAL; }
+bool zeroLike(X x) { return extended::countsAsZero(x); }
 X ln(X x) {
-  if (std::isnan(x)) raiseMathFailure("log", 1);
-  if (std::isinf(x)) raiseMathFailure("log", x > 0 ? 3 : 1);
+  if (isNaN(x)) raiseMathFailure("log", 1);
+  if (isinf(x)) raiseMathFailure("log", signbit(x) ? 1 : 3);
   if (zeroLike(x)) raiseMathFailure("log", 2);
-  if (x < 0) raiseMathFailure("log", 1);
-  return logl(x);
+  if (signbit(x)) raiseMathFailure("log", 1);
+  return extended::lnOf(x);
 }
 X root(X x) {
-  if (std::isnan(x)) raiseMathFailure("sqrt", 1);
-  if (std::isinf(x)) raiseMathFailure("sqrt", x > 0 ? 3 : 1);
-  if (zeroLike(x)) return 0.0L;
-  if (x < 0) raiseMathFailure("sqrt", 1);
-  return sqrtl(x);
+  if (isNaN(x)) raiseMathFailure("sqrt", 1);
+  if (isinf(x)) raiseMathFailure("sqrt", signbit(x) ? 1 : 3);
+  if (zeroLike(x)) return zero;
+  if (signbit(x)) raiseMathFailure("sqrt", 1);
+  return extended::rootOf(x);
 }
 X arc(X x) {
-  if (std::isnan(x)) raiseMathFailure("atan", 1);
-  return x == 0 ? x : atanl(x);
+  if (isNaN(x)) raiseMathFailure("atan", 1);
+  return x == zero ? x : extended::arcTangentOf(x);
 }
 X quarter(X x) {
-  if (std::isnan(x)) raiseMathFailure("** ", 1);
-  if (zeroLike(x)) return 0.0L;
-  if (x < 0) raiseMathFailure("** ", 1);
-  return sqrtl(sqrtl(x));
+  if (isNaN(x)) raiseMathFailure("** ", 1);
+  if (zeroLike(x)) return zero;
+  if (signbit(x)) raiseMathFailure("** ", 1);
+  return extended::rootOf(extended::rootOf(x));
 }
 
 HourResult hour(const RunConstants& c, const ControlData& k, const HourRecord& r) {
@@ -297,9 +314,9 @@ HourResult hour(const RunConstants& c, const ControlData& k, const HourRecord& r
   out.CARRY = CARRY;
   out.U2 = U2;
   out.DTHDZ = st(add(div(sub(ld(T3), ld(T0)), Z3), GAMMA));
-  out.THB12 = st(div(add(ld(TH1), ld(TH2)), 2.0L));
-  out.THB03 = st(div(add(ld(TH3), ld(TH0)), 2.0L));
-  const float TBAR = st(div(add(ld(T1), ld(T2)), 2.0L));
+  out.THB12 = st(div(add(ld(TH1), ld(TH2)), two));
+  out.THB03 = st(div(add(ld(TH3), ld(TH0)), two));
+  const float TBAR = st(div(add(ld(T1), ld(T2)), two));
   out.HO = 0.0f;
   if (!less(ld(TH2), ld(TH1))) return out;
 
@@ -309,111 +326,30 @@ HourResult hour(const RunConstants& c, const ControlData& k, const HourRecord& r
   const X shearSquared = mul(shear, shear);
   const float RI = st(div(mul(gradient, buoyancy), shearSquared));
   const float OBL = st(div(root(mul(Z1, Z2)), ld(RI)));
-  auto x = [&](X z) { return st(quarter(sub(1.0L, div(mul(z, 16.0L), ld(OBL))))); };
+  auto x = [&](X z) { return st(quarter(sub(one, div(mul(z, sixteen), ld(OBL))))); };
   const float X0 = x(Z0), X1 = x(Z1), X2 = x(Z2);
   const X vkU1 = mul(ld(c.VK), ld(U1));
   X m = ln(div(Z1, Z0));
-  m = sub(m, mul(2.0L, ln(div(add(1.0L, ld(X1)), 2.0L))));
-  m = add(m, mul(2.0L, arc(ld(X1))));
-  m = add(m, mul(2.0L, ln(div(add(1.0L, ld(X0)), 2.0L))));
-  m = sub(m, mul(2.0L, arc(ld(X0))));
-  m = sub(m, ln(div(add(1.0L, mul(ld(X1), ld(X1))), 2.0L)));
-  m = add(m, ln(div(add(mul(ld(X0), ld(X0)), 1.0L), 2.0L)));
-  const X halfPi = div(ld(c.PI), 2.0L);
+  m = sub(m, mul(two, ln(div(add(one, ld(X1)), two))));
+  m = add(m, mul(two, arc(ld(X1))));
+  m = add(m, mul(two, ln(div(add(one, ld(X0)), two))));
+  m = sub(m, mul(two, arc(ld(X0))));
+  m = sub(m, ln(div(add(one, mul(ld(X1), ld(X1))), two)));
+  m = add(m, ln(div(add(mul(ld(X0), ld(X0)), one), two)));
+  const X halfPi = div(ld(c.PI), two);
   m = sub(m, halfPi);
   m = add(m, halfPi);
   const float USTAR = st(div(vkU1, m));
   const X vkDT = mul(ld(c.VK), sub(ld(TH2), ld(TH1)));
   X h = ln(div(Z2, Z1));
-  h = sub(h, mul(2.0L, ln(div(add(1.0L, mul(ld(X2), ld(X2))), 2.0L))));
-  h = add(h, mul(2.0L, ln(div(add(1.0L, mul(ld(X1), ld(X1))), 2.0L))));
+  h = sub(h, mul(two, ln(div(add(one, mul(ld(X2), ld(X2))), two))));
+  h = add(h, mul(two, ln(div(add(one, mul(ld(X1), ld(X1))), two))));
   const float THSTAR = st(div(vkDT, h));
   out.HO = st(-mul(mul(mul(ld(c.RHO), ld(c.CP)), ld(USTAR)), ld(THSTAR)));
   return out;
 }
 
 }  // namespace plain
-
-// What an hour gives: its stored results bit for bit, or its report.
-std::string outcome(const std::function<HourResult()>& compute) {
-  try {
-    HourResult r = compute();
-    std::string text = std::to_string(r.IDAY) + " " + std::to_string(r.IHOUR);
-    for (float v : {r.CARRY, r.U2, r.THB12, r.THB03, r.DTHDZ, r.HO})
-      text += " " + std::to_string(std::bit_cast<std::uint32_t>(v));
-    return text;
-  } catch (const RunReport& report) {
-    return report.code + " " + report.message;
-  }
-}
-
-// Random control data and hours: mostly towers as they are, now and then a
-// height or a value that makes some step fail, or a value at the edges of
-// the 32-bit range.
-class RandomHours {
- public:
-  explicit RandomHours(std::uint64_t seed) : random_(seed) {}
-
-  ControlData control() {
-    ControlData c;
-    const float Z0s[] = {0.01f, 0.1f, 0.5f, 0.03f};
-    const float Z1s[] = {2.0f, 1.5f, 10.0f, 4.0f};
-    const float Z2s[] = {10.0f, 20.0f, 60.0f, 8.0f};
-    c.Z0 = Z0s[pick(4)];
-    c.Z1 = Z1s[pick(4)];
-    c.Z2 = Z2s[pick(4)];
-    c.Z3 = chance(0.5) ? 20.0f : 100.0f;
-    if (chance(0.3)) {
-      switch (pick(8)) {
-        case 0: c.Z0 = 0.0f; break;
-        case 1: c.Z0 = -0.01f; break;
-        case 2: c.Z2 = c.Z1; break;
-        case 3: c.Z1 = -c.Z1; break;
-        case 4: c.Z3 = 0.0f; break;
-        case 5: c.Z1 = 0.0f; break;
-        case 6: c.Z0 = 1e-42f; break;
-        default: std::swap(c.Z1, c.Z2); break;
-      }
-    }
-    c.ICOL = {1, 2, 3, 4, 5, 6, 7};
-    if (chance(0.3)) std::shuffle(c.ICOL.begin(), c.ICOL.end(), random_);
-    return c;
-  }
-
-  HourRecord record(const ControlData& c) {
-    HourRecord r;
-    r.IDAY = static_cast<std::int32_t>(pick(365)) + 1;
-    r.IHOUR = static_cast<std::int32_t>(pick(24)) + 1;
-    const float T1 = uniform(260.0f, 315.0f);
-    const float U1 = chance(0.03) ? 0.0f : uniform(0.2f, 12.0f);
-    float quantity[7] = {T1,
-                         U1,
-                         T1 + uniform(-3.0f, 1.0f),
-                         uniform(-50.0f, 500.0f),
-                         chance(0.05) ? U1 : U1 + uniform(-1.0f, 4.0f),
-                         T1 + uniform(-4.0f, 2.0f),
-                         T1 + uniform(-5.0f, 8.0f)};
-    if (chance(0.05)) {
-      const float kEdges[] = {3.0e38f, -3.0e38f, 1e-40f, -0.0f, 0.0f, -300.0f,
-                              std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::signaling_NaN()};
-      quantity[pick(7)] = kEdges[pick(9)];
-    }
-    for (int k = 0; k < 7; ++k) r.V[static_cast<std::size_t>(c.ICOL[k] - 1)] = quantity[k];
-    return r;
-  }
-
- private:
-  std::size_t pick(std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
-  }
-  bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
-  float uniform(float low, float high) {
-    return std::uniform_real_distribution<float>(low, high)(random_);
-  }
-  std::mt19937_64 random_;
-};
 
 // The terms of the control data are kept across the hours of a run as the
 // driver keeps them; the reference computes every hour afresh.
