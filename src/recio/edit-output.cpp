@@ -158,20 +158,15 @@ std::size_t notFinite(float x, int w, char* text) {
 // With justify set, the text goes behind the w - length blanks that the
 // field owes, so that the whole field is written in place.
 std::size_t editIntegerInto(std::int32_t value, int w, char* text, bool justify) {
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
+  std::uint64_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
                                       : static_cast<std::uint32_t>(value);
-  char reversed[10];
-  int digits = 0;
-  do {
-    reversed[digits++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
+  int digits = 1;
+  while (digits < 10 && magnitude >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
   int length = digits + (value < 0 ? 1 : 0);
   if (length > w) return asterisks(w, text);
   if (justify) text = blanksBefore(text, w, length);
-  char* out = text;
-  if (value < 0) *out++ = '-';
-  while (digits > 0) *out++ = reversed[--digits];
+  char* out = lastDigits(magnitude, digits, text + length);
+  if (value < 0) *--out = '-';
   return static_cast<std::size_t>(length);
 }
 

@@ -135,13 +135,13 @@ std::string whereInControl(const InputConnection& unit, ControlPart part,
       "the heights Z0 Z1 Z2 Z3", "the column slots ICOL", "the format line", ""};
   std::string out = "  where       " + std::string(kControlName) + ", reading " +
                     std::string(kPartNames[static_cast<int>(part)]);
-  if (report.code == "F6501") {
+  if (report.error == IoError::EndOfFile) {
     out += ": the file ends";
     out += unit.records > 0 ? " after line " + std::to_string(unit.records) : " before line 1";
     return out + "\n";
   }
   out += ", line " + std::to_string(unit.records) + "\n";
-  if (report.code == "F6506")
+  if (report.error == IoError::BadColumnSlot)
     for (int k = 0; k < 7; ++k) {
       std::int32_t slot = control.ICOL[static_cast<std::size_t>(k)];
       if (slot < 1 || slot > 7)
