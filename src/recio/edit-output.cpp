@@ -30,6 +30,9 @@ struct FieldDigits {
   std::int64_t s{0};
 };
 
+// Fields that show at most this many digits are written from one integer.
+constexpr std::int64_t kDirectDigits = 16;
+
 // A 32-bit real carries no more than 7 significant digits to a field.
 constexpr std::int64_t kCarriedDigits = 7;
 
@@ -170,43 +173,53 @@ std::size_t editIntegerInto(std::int32_t value, int w, char* text, bool justify)
   return static_cast<std::size_t>(length);
 }
 
-// Writes the last count digits the field shows backwards from end: first
-// the "0" that stand after the kept digits (zeros of them left), then the
-// kept digits (keptLeft of them left), then "0" before them. Drops what it
-// writes.
-char* shownDigits(FieldDigits& f, std::int64_t& zeros, std::int64_t& keptLeft,
-                  std::int64_t count, char* end) {
-  for (; count > 0 && zeros > 0; --count, --zeros) *--end = '0';
-  const std::int64_t fromKept = count < keptLeft ? count : keptLeft;
-  end = lastDigits(f.kept, fromKept, end);
-  keptLeft -= fromKept;
-  for (count -= fromKept; count > 0; --count) *--end = '0';
-  return end;
+// Lays out the field of w characters from the digits it shows: the sign,
+// the digits before the point (or a lone "0" when it shows none at all),
+// the point and d decimals; or w asterisks when they do not fit.
+std::size_t layOutFixed(const FieldDigits& f, bool negative, int w, int d, char* text,
+                        bool justify) {
+  const std::int64_t n = f.n;
+  const std::int64_t length =
+      (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && f.s == 0 ? 1 : 0)) + 1 + d;
+  if (length > w) return asterisks(w, text);
+  if (justify) text = blanksBefore(text, w, length);
+
+  // The shown digits are kept followed by zeros; the zeros join kept while
+  // all of them fit one integer.
+  std::uint64_t kept = f.kept;
+  std::int64_t keptLeft = f.keptCount;
+  std::int64_t zeros = f.s - f.keptCount;
+  if (f.s <= kDirectDigits) {
+    kept *= kPowersOfTen[static_cast<std::size_t>(zeros)];
+    keptLeft = f.s;
+    zeros = 0;
+  }
+  // The last count shown digits, written backwards from end: zeros after
+  // the kept digits, the kept digits, then zeros before them.
+  auto shownDigits = [&](std::int64_t count, char* end) {
+    for (; count > 0 && zeros > 0; --count, --zeros) *--end = '0';
+    const std::int64_t fromKept = count < keptLeft ? count : keptLeft;
+    end = lastDigits(kept, fromKept, end);
+    keptLeft -= fromKept;
+    for (count -= fromKept; count > 0; --count) *--end = '0';
+    return end;
+  };
+  char* out = shownDigits(d, text + length);
+  *--out = '.';
+  if (n > 0) {
+    out = shownDigits(n, out);
+  } else if (n == 0 && f.s == 0) {
+    *--out = '0';
+  }
+  if (negative) *--out = '-';
+  return static_cast<std::size_t>(length);
 }
 
 std::size_t editFixedInto(float x, int w, int d, char* text, bool justify) {
   if (!std::isfinite(x)) return notFinite(x, w, text);
   FieldDigits f;
   if (!roundDirectly(x, d, f)) f = roundDecimal(x, d);
-  const bool negative = std::signbit(x) && x != 0 && f.kept != 0;
-
-  const std::int64_t n = f.n;
-  std::int64_t length = (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && f.s == 0 ? 1 : 0)) + 1 + d;
-  if (length > w) return asterisks(w, text);
-  if (justify) text = blanksBefore(text, w, length);
-
-  // From the last digit back: the decimals, the point, the digits before it.
-  std::int64_t zeros = f.s - f.keptCount;
-  std::int64_t keptLeft = f.keptCount;
-  char* out = shownDigits(f, zeros, keptLeft, d, text + length);
-  *--out = '.';
-  if (n > 0) {
-    out = shownDigits(f, zeros, keptLeft, n, out);
-  } else if (n == 0 && f.s == 0) {
-    *--out = '0';
-  }
-  if (negative) *--out = '-';
-  return static_cast<std::size_t>(length);
+  return layOutFixed(f, std::signbit(x) && x != 0 && f.kept != 0, w, d, text, justify);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Taking records and fields from an input connection.
 #include "recio/input-cursor.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -50,24 +49,6 @@ bool InputCursor::endRecord() {
   taken_ = false;
   ended_ = false;
   column_ = 0;
+  searchedFrom_ = kNoComma;
   return true;
-}
-
-void InputCursor::moveTo(std::int64_t column) { column_ = std::min(column, recordLength()); }
-
-std::string_view InputCursor::takeField(std::int64_t width, FieldEnd end) {
-  if (ended_) return {};
-  const char* from = record_.data() + column_;
-  const std::int64_t left = recordLength() - column_;
-  std::size_t count = static_cast<std::size_t>(std::min(width, left));
-  if (end == FieldEnd::Comma) {
-    if (const void* comma = std::memchr(from, ',', count)) {
-      count = static_cast<std::size_t>(static_cast<const char*>(comma) - from);
-      column_ += static_cast<std::int64_t>(count) + 1;
-      return {from, count};
-    }
-  }
-  column_ += static_cast<std::int64_t>(count);
-  if (width > left) ended_ = true;
-  return {from, count};
 }
