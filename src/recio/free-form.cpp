@@ -116,9 +116,11 @@ void FreeFormRead::readQuoted() {
   form = ValueForm::Quoted;
   for (;;) {
     if (take() != '\'') continue;
-    // The byte after the apostrophe decides whether it was doubled; the run
-    // ends at this value whatever that byte is.
-    if (cursor.takeByte() != '\'') return;
+    // The byte after the apostrophe decides whether it was doubled. Unless
+    // it is one, the value ends here and its conversion is refused at once,
+    // so nothing reads on after this byte: it is taken as it stands, a CR
+    // too, without passing the rest of its record.
+    if (nextByte(unit) != '\'') return;
   }
 }
 
