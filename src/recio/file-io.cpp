@@ -30,7 +30,8 @@ OpenedOutput openOutputFile(const char* name) {
     }
     // A new file that cannot be made (a full directory, no right to write
     // it) is refused access; only a lack of handles has its own report.
-    if (err == EMFILE || err == ENFILE) raiseIoFailure(IoError::TooManyOpenFiles, StatementKind::Open, name);
+    if (err == EMFILE || err == ENFILE)
+      raiseIoFailure(IoError::TooManyOpenFiles, StatementKind::Open, name);
     if (err != EEXIST) raiseIoFailure(IoError::AccessNotAllowed, StatementKind::Open, name);
     // Made by someone else in the meantime: open it as an existing file.
   }
@@ -41,7 +42,9 @@ OpenedOutput openOutputFile(const char* name) {
     if (err == 0) return opened;
     if (err == EMFILE || err == ENFILE) break;
   }
-  raiseIoFailure(err == EMFILE || err == ENFILE ? IoError::TooManyOpenFiles : IoError::AccessNotAllowed, StatementKind::Open, name);
+  raiseIoFailure(err == EMFILE || err == ENFILE ? IoError::TooManyOpenFiles
+                                                : IoError::AccessNotAllowed,
+                 StatementKind::Open, name);
 }
 
 IoError writeFailureNumber(int err) {
