@@ -11,8 +11,8 @@
 
 #include "recio/input-connection.h"
 
-// Where a numeric field may end before its width: A fields hold commas as
-// ordinary characters, numeric fields end at one.
+// Where a field may end before its width: A fields hold commas as ordinary
+// characters, numeric fields end at one.
 enum class FieldEnd { Width, Comma };
 
 // The rules that hold for every reader live here and nowhere else: a record
@@ -46,8 +46,6 @@ class InputCursor {
   // needs it, so that moves to the left find its characters again; false
   // at the end of the file.
   bool needRecord();
-  bool recordTaken() const { return taken_; }
-  const std::string& record() const { return record_; }
 
   // The rest of the current record is skipped; the next record starts at
   // column 1. False at the end of the file.
@@ -83,7 +81,7 @@ class InputCursor {
   }
 
  private:
-  // The column of the first comma at or after column, or kFarColumn when
+  // The column of the first comma at or after column, or kNoComma when
   // none follows. Most records hold no comma at all: one search of the
   // record then serves all its fields.
   std::int64_t commaAtOrAfter(std::int64_t column) {
