@@ -84,6 +84,22 @@ void writePiece(std::string_view piece) {
   platform::writeSome(platform::kStandardError, piece.data(), piece.size());
 }
 
+// The pieces of a report in the order they reach the standard error stream,
+// each of them one write there.
+template <typename Piece>
+void reportPieces(const RunReport& report, Piece piece) {
+  piece("\r\n");
+  piece("run-time error ");
+  piece(report.code);
+  if (!report.where.empty()) {
+    piece(": ");
+    piece(report.where);
+  }
+  piece("\r\n- ");
+  piece(report.message);
+  piece("\r\n");
+}
+
 }  // namespace
 
 std::string_view ioMessage(IoError number) {
@@ -130,24 +146,12 @@ void raiseFloatingPointException(int xx) {
 }
 
 std::string reportText(const RunReport& report) {
-  std::string text = "\r\nrun-time error " + report.code;
-  if (!report.where.empty()) text += ": " + report.where;
-  text += "\r\n- " + report.message + "\r\n";
+  std::string text;
+  reportPieces(report, [&](std::string_view piece) { text += piece; });
   return text;
 }
 
-void writeReport(const RunReport& report) {
-  writePiece("\r\n");
-  writePiece("run-time error ");
-  writePiece(report.code);
-  if (!report.where.empty()) {
-    writePiece(": ");
-    writePiece(report.where);
-  }
-  writePiece("\r\n- ");
-  writePiece(report.message);
-  writePiece("\r\n");
-}
+void writeReport(const RunReport& report) { reportPieces(report, writePiece); }
 
 void writeIoReport(IoError number, StatementKind kind, std::string_view name) {
   char code[8];
