@@ -190,15 +190,21 @@ std::uint64_t integerSquareRoot(WideProduct n) {
 
 }  // namespace
 
-SoftExtended SoftExtended::fromFloat(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const bool negative = (bits >> 31) != 0;
-  const int exponent = static_cast<int>((bits >> 23) & 0xFF);
-  const std::uint64_t fraction = bits & 0x7FFFFFu;
-  if (exponent == 0xFF) {
+namespace {
+
+// A value of a narrower binary format, from its bits, exactly: a
+// signalling not-a-number is made quiet and raises invalid, as the unit's
+// load does.
+SoftExtended widened(std::uint64_t bits, int fractionBits, int exponentBits) {
+  const int bias = (1 << (exponentBits - 1)) - 1;
+  const int maxExponent = (1 << exponentBits) - 1;
+  const bool negative = ((bits >> (fractionBits + exponentBits)) & 1) != 0;
+  const int exponent = static_cast<int>((bits >> fractionBits) & static_cast<std::uint64_t>(maxExponent));
+  const std::uint64_t fraction = bits & ((1ull << fractionBits) - 1);
+  const int toTop = 63 - fractionBits;
+  if (exponent == maxExponent) {
     if (fraction == 0) return infinity(negative);
-    std::uint64_t significand = kIntegerBit | (fraction << 40);
+    std::uint64_t significand = kIntegerBit | (fraction << toTop);
     if ((significand & kQuietBit) == 0) {
       softflags::raise(softflags::kInvalid);
       significand |= kQuietBit;
@@ -207,10 +213,19 @@ SoftExtended SoftExtended::fromFloat(float value) {
   }
   if (exponent == 0) {
     if (fraction == 0) return zero(negative);
+    // A denormal of the narrower format is a normal extended number.
     const int top = 63 - std::countl_zero(fraction);
-    return pack(negative, top - 149 + kExtendedBias, fraction << (63 - top));
+    return pack(negative, top - (bias - 1 + fractionBits) + kExtendedBias, fraction << (63 - top));
   }
-  return pack(negative, exponent - 127 + kExtendedBias, (kIntegerBit >> 40 | fraction) << 40);
+  return pack(negative, exponent - bias + kExtendedBias, kIntegerBit | (fraction << toTop));
+}
+
+}  // namespace
+
+SoftExtended SoftExtended::fromFloat(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return widened(bits, 23, 8);
 }
 
 namespace {
@@ -444,17 +459,5 @@ bool operator<(SoftExtended a, SoftExtended b) {
 SoftExtended softFromDouble(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  const bool negative = (bits >> 63) != 0;
-  const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
-  const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFull;
-  if (exponent == 0x7FF) {
-    if (fraction == 0) return infinity(negative);
-    return pack(negative, kExtendedMaxExponent, kIntegerBit | kQuietBit | (fraction << 11));
-  }
-  if (exponent == 0) {
-    if (fraction == 0) return zero(negative);
-    const int top = 63 - std::countl_zero(fraction);
-    return pack(negative, top - 1074 + kExtendedBias, fraction << (63 - top));
-  }
-  return pack(negative, exponent - 1023 + kExtendedBias, kIntegerBit | (fraction << 11));
+  return widened(bits, 52, 11);
 }

@@ -19,9 +19,8 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$repo"
 started=$SECONDS
 
-say() { echo "arm64: $*"; }
-cannot() { say "cannot check here: $*"; exit 77; }
-differs() { say "FAILED: $*"; exit 1; }
+step=arm64
+source "$repo/tests/platform-steps.sh"
 
 for tool in cmake g++ aarch64-linux-gnu-g++ qemu-aarch64 timeout; do
   command -v "$tool" >/dev/null || cannot "$tool is missing"
@@ -30,15 +29,6 @@ done
 [[ -d /usr/aarch64-linux-gnu/lib ]] || cannot "the arm64 C library (libc6-dev-arm64-cross) is missing"
 emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 
-build() {
-  local dir=$1 log=$1/build-steps.log
-  shift
-  mkdir -p "$dir"
-  if ! { cmake -S "$repo" -B "$dir" "$@" && cmake --build "$dir" -j "$(nproc)"; } >"$log" 2>&1; then
-    cat "$log"
-    differs "the build in $dir failed"
-  fi
-}
 build "$repo/build" -DTOWERFLUX_BUILD_TESTS=ON
 build "$repo/build-arm64" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/aarch64-linux-gnu.cmake" \
   -DTOWERFLUX_BUILD_TESTS=ON
@@ -61,30 +51,8 @@ ctest --test-dir "$repo/build-arm64" --output-on-failure -j "$(nproc)" --timeout
 
 scratch=$(mktemp -d /tmp/towerflux-arm64-examples.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
-run_example() {  # answer dir program...
-  local answer=$1 dir=$2
-  shift 2
-  mkdir -p "$dir/files"
-  cp examples/KVBMET.INP examples/TOWER.MET "$dir/files/"
-  local status=0
-  (cd "$dir/files" && printf '%s\n' "$answer" |
-    timeout 120 "$@" >"$dir/stdout" 2>"$dir/stderr") || status=$?
-  echo "$status" >"$dir/status"
-}
-for answer in 1 2; do
-  run_example "$answer" "$scratch/x86-64-$answer" "$host_program"
-  run_example "$answer" "$scratch/arm64-$answer" "${emulator[@]}" "$arm_program"
-  if diff -r "$scratch/x86-64-$answer" "$scratch/arm64-$answer" >"$scratch/diff-$answer" 2>&1; then
-    say "examples, answer $answer: $(cat "$scratch/x86-64-$answer/status") as exit status," \
-      "$(ls "$scratch/x86-64-$answer/files" | tr '\n' ' ')and both streams the same bytes"
-  else
-    cat "$scratch/diff-$answer"
-    say "examples, answer $answer: the arm64 program differs from the x86-64 one"
-    failed=1
-  fi
-done
-[[ -s $scratch/x86-64-1/files/TOWER.ASC && -s $scratch/x86-64-2/files/TOWER.BIN ]] ||
-  { say "the example runs wrote no output file"; failed=1; }
+compare_examples "$scratch" arm64 "$host_program" "${emulator[@]}" "$arm_program"
+[[ $examples_failed -eq 0 ]] || failed=1
 
 say "done in $((SECONDS - started)) s"
 [[ $failed -eq 0 ]] || differs "the arm64 program does not give the x86-64 bytes"

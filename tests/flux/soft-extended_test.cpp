@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <bit>
 #include <cfenv>
 #include <cstdint>
@@ -232,6 +234,30 @@ long double hardware(Op op, long double a, long double b) {
   return r;
 }
 
+// What an operation gives: its result's ten bytes and the failure flags
+// it raised.
+struct OpOutcome {
+  ExtendedBits result;
+  int flags;
+  friend bool operator==(const OpOutcome&, const OpOutcome&) = default;
+  friend void PrintTo(const OpOutcome& o, std::ostream* out) {
+    *out << shown(o.result) << " flags " << o.flags;
+  }
+};
+
+OpOutcome unitOutcome(Op op, ExtendedBits a, ExtendedBits b) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  const long double r =
+      hardware(op, extended::fromBits<long double>(a), extended::fromBits<long double>(b));
+  return {extended::bitsOf(r), std::fetestexcept(kFailureFlags)};
+}
+
+OpOutcome softOutcome(Op op, ExtendedBits a, ExtendedBits b) {
+  softflags::clear();
+  const SoftExtended r = soft(op, SoftExtended::fromBits(a), SoftExtended::fromBits(b));
+  return {r.bits(), softFlagsAsHost()};
+}
+
 TEST(SoftExtended, NamedEdgesAreTheUnitsOwn) {
   for (const auto& c : kEdges) {
     SCOPED_TRACE(c.name);
@@ -253,18 +279,9 @@ TEST(SoftExtended, ArithmeticAgreesWithTheUnitBitForBit) {
     const int base = operands.baseExponent();
     const ExtendedBits a = operands.near(base), b = operands.near(base);
     for (Op op : {Op::Add, Op::Sub, Op::Mul, Op::Div, Op::Sqrt}) {
-      std::feclearexcept(FE_ALL_EXCEPT);
-      const long double expected = hardware(op, extended::fromBits<long double>(a),
-                                            extended::fromBits<long double>(b));
-      const int expectedFlags = std::fetestexcept(kFailureFlags);
-      softflags::clear();
-      const SoftExtended got = soft(op, SoftExtended::fromBits(a), SoftExtended::fromBits(b));
       ++compared;
-      if (!(got.bits() == extended::bitsOf(expected)) || softFlagsAsHost() != expectedFlags) {
-        FAIL() << shown(a) << " " << nameOf(op) << " " << shown(b) << ": unit "
-               << shown(extended::bitsOf(expected)) << " flags " << expectedFlags
-               << ", software " << shown(got.bits()) << " flags " << softFlagsAsHost();
-      }
+      ASSERT_EQ(softOutcome(op, a, b), unitOutcome(op, a, b))
+          << shown(a) << " " << nameOf(op) << " " << shown(b);
     }
   }
   // Products and quotients that land at the edges of the range: denormal
@@ -280,17 +297,9 @@ TEST(SoftExtended, ArithmeticAgreesWithTheUnitBitForBit) {
           (op == Op::Mul ? target - unbiased : unbiased - target) + kExtendedBias;
       if (exponent < 1 || exponent >= kExtendedMaxExponent) continue;
       const ExtendedBits b = {operands.significand(), static_cast<std::uint16_t>(exponent)};
-      std::feclearexcept(FE_ALL_EXCEPT);
-      const long double expected = hardware(op, extended::fromBits<long double>(a),
-                                            extended::fromBits<long double>(b));
-      const int expectedFlags = std::fetestexcept(kFailureFlags);
-      softflags::clear();
-      const SoftExtended got = soft(op, SoftExtended::fromBits(a), SoftExtended::fromBits(b));
       ++compared;
-      ASSERT_TRUE(got.bits() == extended::bitsOf(expected) && softFlagsAsHost() == expectedFlags)
-          << shown(a) << " " << nameOf(op) << " " << shown(b) << ": unit "
-          << shown(extended::bitsOf(expected)) << " flags " << expectedFlags << ", software "
-          << shown(got.bits()) << " flags " << softFlagsAsHost();
+      ASSERT_EQ(softOutcome(op, a, b), unitOutcome(op, a, b))
+          << shown(a) << " " << nameOf(op) << " " << shown(b);
     }
   }
   std::printf("software extended: %llu operations compared with the unit\n",

@@ -26,25 +26,14 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$repo"
 started=$SECONDS
 
-say() { echo "wine-e2e: $*"; }
-cannot() { say "cannot check here: $*"; exit 77; }
-differs() { say "FAILED: $*"; exit 1; }
+step=wine-e2e
+source "$repo/tests/platform-steps.sh"
 
 for tool in cmake g++ x86_64-w64-mingw32-g++-posix wine wineserver wineboot timeout; do
   command -v "$tool" >/dev/null || cannot "$tool is missing"
 done
 [[ -f /usr/include/gtest/gtest.h ]] || cannot "libgtest-dev is missing"
 
-# The compilers' words are shown only when a build fails.
-build() {
-  local dir=$1 log=$1/build-steps.log
-  shift
-  mkdir -p "$dir"
-  if ! { cmake -S "$repo" -B "$dir" "$@" && cmake --build "$dir" -j "$(nproc)"; } >"$log" 2>&1; then
-    cat "$log"
-    differs "the build in $dir failed"
-  fi
-}
 build "$repo/build" -DTOWERFLUX_BUILD_TESTS=ON
 build "$repo/build-mingw" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
 linux_program=$repo/build/towerflux
@@ -109,35 +98,8 @@ fi
 say "$(grep -c ': Skipped$' "$scratch/suite.log") skips, each with the facility it needs, above"
 
 # The example data through both programs, in both forms.
-run_example() {  # program runner answer dir
-  local program=$1 runner=$2 answer=$3 dir=$4
-  mkdir -p "$dir/files"
-  cp examples/KVBMET.INP examples/TOWER.MET "$dir/files/"
-  local status=0
-  (cd "$dir/files" && printf '%s\r\n' "$answer" |
-    timeout 60 $runner "$program" >"$dir/stdout" 2>"$dir/stderr") || status=$?
-  echo "$status" >"$dir/status"
-}
-for answer in 1 2; do
-  run_example "$linux_program" "" "$answer" "$scratch/linux-$answer"
-  run_example "$windows_program" wine "$answer" "$scratch/windows-$answer"
-  if diff -r "$scratch/linux-$answer" "$scratch/windows-$answer" >"$scratch/diff-$answer" 2>&1; then
-    say "examples, answer $answer: $(cat "$scratch/linux-$answer/status") as exit status," \
-      "$(ls "$scratch/linux-$answer/files" | tr '\n' ' ')and both streams the same bytes"
-  else
-    cat "$scratch/diff-$answer"
-    for side in linux windows; do
-      for f in stdout stderr status; do
-        echo "--- $side, answer $answer, $f:"
-        od -A d -c "$scratch/$side-$answer/$f" | head -8
-      done
-    done
-    say "examples, answer $answer: the Windows program differs from the Linux one"
-    failed=1
-  fi
-done
-[[ -s $scratch/linux-1/files/TOWER.ASC && -s $scratch/linux-2/files/TOWER.BIN ]] ||
-  { say "the example runs wrote no output file"; failed=1; }
+compare_examples "$scratch" windows "$linux_program" wine "$windows_program"
+[[ $examples_failed -eq 0 ]] || failed=1
 
 say "done in $((SECONDS - started)) s"
 [[ $failed -eq 0 ]] || differs "the Windows program under Wine does not give the Linux bytes"

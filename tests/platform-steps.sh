@@ -1,0 +1,63 @@
+# Shared steps of the checks that run another host's program (Windows under
+# Wine, arm64 under qemu) against this host's: sourced by those scripts,
+# which set $step (the word their lines begin with) and $repo first.
+
+say() { echo "$step: $*"; }
+# 77: the check cannot be made on this machine; 1: a real difference.
+cannot() { say "cannot check here: $*"; exit 77; }
+differs() { say "FAILED: $*"; exit 1; }
+
+# A build directory, configured and built; the compilers' words are shown
+# only when it fails.
+build() {
+  local dir=$1 log=$1/build-steps.log
+  shift
+  mkdir -p "$dir"
+  if ! { cmake -S "$repo" -B "$dir" "$@" && cmake --build "$dir" -j "$(nproc)"; } >"$log" 2>&1; then
+    cat "$log"
+    differs "the build in $dir failed"
+  fi
+}
+
+# The example data through one program and answer into dir: its standard
+# output, standard error, exit status and every file left behind.
+run_example() {  # answer dir command...
+  local answer=$1 dir=$2
+  shift 2
+  mkdir -p "$dir/files"
+  cp "$repo/examples/KVBMET.INP" "$repo/examples/TOWER.MET" "$dir/files/"
+  local status=0
+  (cd "$dir/files" && printf '%s\r\n' "$answer" |
+    timeout 120 "$@" >"$dir/stdout" 2>"$dir/stderr") || status=$?
+  echo "$status" >"$dir/status"
+}
+
+# Both answers through this host's program and the other's; sets
+# examples_failed to 1 on any difference.
+compare_examples() {  # scratch other-name host-program other-command...
+  local scratch=$1 other=$2 host_program=$3
+  shift 3
+  examples_failed=0
+  for answer in 1 2; do
+    run_example "$answer" "$scratch/host-$answer" "$host_program"
+    run_example "$answer" "$scratch/$other-$answer" "$@"
+    if diff -r "$scratch/host-$answer" "$scratch/$other-$answer" >"$scratch/diff-$answer" 2>&1; then
+      say "examples, answer $answer: $(cat "$scratch/host-$answer/status") as exit status," \
+        "$(ls "$scratch/host-$answer/files" | tr '\n' ' ')and both streams the same bytes"
+    else
+      cat "$scratch/diff-$answer"
+      for side in host "$other"; do
+        for f in stdout stderr status; do
+          echo "--- $side, answer $answer, $f:"
+          od -A d -c "$scratch/$side-$answer/$f" | head -8
+        done
+      done
+      say "examples, answer $answer: the $other program differs from this host's"
+      examples_failed=1
+    fi
+  done
+  if [[ ! -s $scratch/host-1/files/TOWER.ASC || ! -s $scratch/host-2/files/TOWER.BIN ]]; then
+    say "the example runs wrote no output file"
+    examples_failed=1
+  fi
+}
