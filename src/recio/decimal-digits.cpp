@@ -43,34 +43,30 @@ int decimalLength(Wide n) {
   return guess - (n < kPowersOfTen[guess]) + 1;
 }
 
-// The leading digits of m·2^q, q >= 0: an integer below 2^128.
-Leading leadingOfPowerOfTwo(std::uint32_t m, int q) {
-  Wide n = static_cast<Wide>(m) << q;
+// The length of n and its first kKeptDigits digits: n itself when it is
+// that short, else what cut(t) gives for n with its last t digits dropped.
+template <typename Cut>
+Leading leadingDigits(Wide n, Cut cut) {
   Leading lead;
   lead.length = decimalLength(n);
-  int drop = lead.length - kKeptDigits;
-  if (drop <= 0) {
-    lead.digits = static_cast<std::uint64_t>(n);
-  } else {
-    lead.digits = static_cast<std::uint64_t>(n / kPowersOfTen[drop]);
-  }
+  const int drop = lead.length - kKeptDigits;
+  lead.digits = drop <= 0 ? static_cast<std::uint64_t>(n) : cut(drop);
   return lead;
+}
+
+// The leading digits of m·2^q, q >= 0: an integer below 2^128.
+Leading leadingOfPowerOfTwo(std::uint32_t m, int q) {
+  const Wide n = static_cast<Wide>(m) << q;
+  return leadingDigits(n, [&](int drop) { return static_cast<std::uint64_t>(n / kPowersOfTen[drop]); });
 }
 
 // The leading digits of m·5^p, p < 45. Dropping the last t digits divides by
 // 10^t = 2^t·5^t, and t < p always, so the cut-off integer is
 // m·5^(p-t) / 2^t, truncated: a product and a shift, with no division.
 Leading leadingOfPowerOfFive(std::uint32_t m, int p) {
-  Wide n = static_cast<Wide>(m) * kPowersOfFive[p];
-  Leading lead;
-  lead.length = decimalLength(n);
-  int drop = lead.length - kKeptDigits;
-  if (drop <= 0) {
-    lead.digits = static_cast<std::uint64_t>(n);
-  } else {
-    lead.digits = static_cast<std::uint64_t>((static_cast<Wide>(m) * kPowersOfFive[p - drop]) >> drop);
-  }
-  return lead;
+  return leadingDigits(static_cast<Wide>(m) * kPowersOfFive[p], [&](int drop) {
+    return static_cast<std::uint64_t>((static_cast<Wide>(m) * kPowersOfFive[p - drop]) >> drop);
+  });
 }
 
 // The tiny reals (below about 1e-6) need m·5^p with p up to 149, beyond 128
