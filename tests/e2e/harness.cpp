@@ -43,7 +43,7 @@ std::string runner() {
 
 std::vector<std::string> commandLine(const RunSetup& setup) {
   std::vector<std::string> words;
-  if (setup.program.empty() || kCrossBuild) {
+  if ((setup.program.empty() || kCrossBuild) && !runner().empty()) {
     std::istringstream in(runner());
     for (std::string w; in >> w;) words.push_back(w);
   }
@@ -136,6 +136,9 @@ void setLimit(int resource, long value) {
 // them, whatever this test process does with them.
 [[noreturn]] void execProgram(const RunSetup& setup, const std::string& root,
                               const std::string& dir, bool unprivileged) {
+  // Made before the limits bind: the words take storage and the stream
+  // that splits them takes a locale.
+  std::vector<std::string> words = commandLine(setup);
   for (int fd = 3; fd < 1024; ++fd) close(fd);
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
@@ -150,7 +153,6 @@ void setLimit(int resource, long value) {
   if (unprivileged && (setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)) _exit(124);
   if (chdir(dir.c_str()) != 0) _exit(125);
   alarm(static_cast<unsigned>(setup.timeLimit));
-  std::vector<std::string> words = commandLine(setup);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
