@@ -290,8 +290,15 @@ TEST(CheckTool, RunsThatEndNormally) {
            "  HO          0 to 699.7686 W/m2\n"
            "  HO above 400 W/m2: 1\n"
            "    day 183 hour 13  HO 699.7686\n"
+           "warnings      2\n"
+           "  gap            1\n"
+           "  step-back      1\n"
            "the run would end normally, exit status 0\n",
-       "", 0},
+       "TOWER.MET:2:1: warning: day 182 hour 2 comes after day 182 hour 14 (line 1), 12 hours "
+       "back [step-back]\n"
+       "TOWER.MET:3:1: warning: 34 hours missing: day 183 hour 13 follows day 182 hour 2 (line "
+       "2) [gap]\n",
+       0},
       {"no tower records, files of other names",
        check({{"control.txt", kControl}, {"empty.met", ""}}, {"control.txt", "empty.met"}),
        "control file  control.txt\n" + kControlShown.substr(25) +
@@ -299,6 +306,7 @@ TEST(CheckTool, RunsThatEndNormally) {
            "  hours       0\n"
            "  unstable    0\n"
            "  HO above 400 W/m2: none\n"
+           "warnings      none\n"
            "the run would end normally, exit status 0\n",
        "", 0},
   };
@@ -321,11 +329,14 @@ TEST(CheckTool, WhereTheRunWouldStop) {
                                "  hours       2\n"
                                "  unstable    1\n"
                                "  HO          0 to 145.69797 W/m2\n"
-                               "  HO above 400 W/m2: none\n";
+                               "  HO above 400 W/m2: none\n"
+                               "warnings      1\n"
+                               "  step-back      1\n";
   const std::string noHours = "tower data    TOWER.MET\n"
                               "  hours       0\n"
                               "  unstable    0\n"
-                              "  HO above 400 W/m2: none\n";
+                              "  HO above 400 W/m2: none\n"
+                              "warnings      none\n";
   auto withFormat = [](const std::string& line) {
     return "0.01  2.0  10.0  20.0\r\n1 2 3 4 5 6 7\r\n" + line + "\r\n";
   };
@@ -344,7 +355,10 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  field       columns 23-30, text \"  29x.00\"\n"
            "    182 15  300.00    3.00  29x.00  123.00    4.00  298.50  301.00\n"
            "                          ^^^^^^^^\n",
-       "", 1},
+       "TOWER.MET:2:1: warning: day 182 hour 2 comes after day 182 hour 14 (line 1), 12 hours "
+       "back [step-back]\n"
+       "TOWER.MET:3:23: error: run-time error F6103: READ(TOWER.MET) - invalid REAL\n",
+       1},
       {"an invalid integer in the day field, named by its slot-free position",
        check({{"KVBMET.INP", kControl}, {"TOWER.MET", "1.5 14\r\n"}}),
        kControlShown + noHours +
@@ -355,7 +369,8 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  field       columns 1-3, text \"1.5\"\n"
            "    1.5 14\n"
            "    ^^^\n",
-       "", 1},
+       "TOWER.MET:1:1: error: run-time error F6101: READ(TOWER.MET) - invalid INTEGER\n",
+       1},
       {"a format line without its opening parenthesis",
        check({{"KVBMET.INP", withFormat("2I3,7F8.2)")}, {"TOWER.MET", kUnstableRecord}}),
        "control file  KVBMET.INP\n"
@@ -371,7 +386,9 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  format line breaks at column 1:\n"
            "    2I3,7F8.2)\n"
            "    ^\n",
-       "", 1},
+       "KVBMET.INP:3:1: error: run-time error F6981: READ(TOWER.MET) - initial left "
+       "parenthesis expected in format\n",
+       1},
       {"a format line that breaks after the last field",
        check({{"KVBMET.INP", withFormat("(2I3,7F8.2,Q)")}, {"TOWER.MET", kUnstableRecord}}),
        "control file  KVBMET.INP\n"
@@ -387,13 +404,18 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  format line breaks at column 12:\n"
            "    (2I3,7F8.2,Q)\n"
            "               ^\n",
-       "", 1},
+       "KVBMET.INP:3:12: error: run-time error F6989: READ(TOWER.MET) - unexpected character "
+       "in format\n",
+       1},
       {"an unstable hour with both winds zero divides by zero",
        check({{"KVBMET.INP", kControl},
               {"TOWER.MET",
                kUnstableRecord + kStableRecord +
                    "182 16  300.00    0.00  299.00  123.00    0.00  298.50  301.00\r\n"}}),
-       kControlShown + twoHours +
+       kControlShown + twoHours.substr(0, twoHours.find("warnings")) +
+           "warnings      2\n"
+           "  gap            1\n"
+           "  step-back      1\n" +
            "the run would end with exit status 131 and the report\n"
            "    run-time error M6103: MATH\n"
            "    - floating-point error: divide by 0\n"
@@ -402,46 +424,61 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  reached     T1 300 U1 0 T2 299 CARRY 123 U2 0 T3 298.5 T0 301 TH1 300.0196\n"
            "              TH2 299.098 TH3 298.696 TH0 301 DTHDZ -0.1152 THB12 299.55878\n"
            "              THB03 299.84802 TBAR 299.5\n",
-       "", 1},
+       "TOWER.MET:2:1: warning: day 182 hour 2 comes after day 182 hour 14 (line 1), 12 hours "
+       "back [step-back]\n"
+       "TOWER.MET:3:1: warning: 13 hours missing: day 182 hour 16 follows day 182 hour 2 (line "
+       "2) [gap]\n"
+       "TOWER.MET:3: error: run-time error M6103: MATH - floating-point error: divide by 0 at "
+       "RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)\n",
+       1},
       {"a height that is no number, on the second line of the heights",
        check({{"KVBMET.INP", "0.01  2.0\r\n 10.0 x20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2)\r\n"},
               {"TOWER.MET", kUnstableRecord}}),
        "control file  KVBMET.INP\n"
+       "warnings      none\n"
        "the run would end with exit status 1 and the report\n"
        "    run-time error F6103: READ(KVBMET.INP)\n"
        "    - invalid REAL\n"
        "  where       KVBMET.INP, reading the heights Z0 Z1 Z2 Z3, line 2\n"
        "     10.0 x20.0\n",
-       "", 1},
+       "KVBMET.INP:2:11: error: run-time error F6103: READ(KVBMET.INP) - invalid REAL\n",
+       1},
       {"a column slot outside the record",
        check({{"KVBMET.INP", "0.01 2.0 10.0 20.0\r\n1 2 3 4 9 6 7\r\n(2I3,7F8.2)\r\n"},
               {"TOWER.MET", kUnstableRecord}}),
        "control file  KVBMET.INP\n"
        "  heights     Z0 0.01  Z1 2  Z2 10  Z3 20\n"
+       "warnings      none\n"
        "the run would end with exit status 1 and the report\n"
        "    run-time error F6506: READ(KVBMET.INP)\n"
        "    - column slot must lie between 1 and 7\n"
        "  where       KVBMET.INP, reading the column slots ICOL, line 2\n"
        "  slot        ICOL(5) of U2 is 9\n"
        "    1 2 3 4 9 6 7\n",
-       "", 1},
+       "KVBMET.INP:2:9: error: run-time error F6506: READ(KVBMET.INP) - column slot must lie "
+       "between 1 and 7\n",
+       1},
       {"a control file without its format line",
        check({{"KVBMET.INP", "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n"},
               {"TOWER.MET", kUnstableRecord}}),
        kControlShown.substr(0, kControlShown.find("  format line")) +
+           "warnings      none\n"
            "the run would end with exit status 1 and the report\n"
            "    run-time error F6501: READ(KVBMET.INP)\n"
            "    - end of file encountered\n"
            "  where       KVBMET.INP, reading the format line: the file ends after line 2\n",
-       "", 1},
+       "KVBMET.INP: error: run-time error F6501: READ(KVBMET.INP) - end of file encountered\n",
+       1},
       {"a missing control file given by another name",
        check({{"TOWER.MET", kUnstableRecord}}, {"setup/kv.inp"}),
        "control file  setup/kv.inp\n"
+       "warnings      none\n"
        "the run would end with exit status 1 and the report\n"
        "    run-time error F6416: OPEN(KVBMET.INP)\n"
        "    - file not found\n"
        "  where       opening setup/kv.inp as KVBMET.INP\n",
-       "", 1},
+       "setup/kv.inp: error: run-time error F6416: OPEN(KVBMET.INP) - file not found\n",
+       1},
   };
   for (const auto& c : cases) expectTool(c);
 }

@@ -1,6 +1,6 @@
 // towerflux-check: reads KVBMET.INP and TOWER.MET as the program would,
 // computes every hour, writes no output file, and tells what the run would
-// give and where it would stop.
+// give, where it would stop and which data look wrong.
 #include <string>
 #include <string_view>
 
@@ -15,21 +15,34 @@ constexpr std::string_view kHelp =
     "Usage: towerflux-check [OPTION]... [CONTROL-FILE [TOWER-FILE]]\n"
     "Read a control file and a tower data file as towerflux would, compute\n"
     "every hour and tell what the run would give, without asking anything and\n"
-    "without writing an output file.\n"
+    "without writing an output file. Data the program would read without a\n"
+    "report but that look wrong (empty fields, short or empty records, numbers\n"
+    "running into the next field, gaps in the hours, values outside plausible\n"
+    "ranges, missing-value codes, swapped slots) are warned of on standard\n"
+    "error as FILE:LINE:COLUMN: warning: MESSAGE [KIND].\n"
     "\n"
     "CONTROL-FILE defaults to KVBMET.INP and TOWER-FILE to TOWER.MET, in the\n"
-    "current directory. Reports name the files as the program does.\n"
+    "current directory; a TOWER-FILE of - reads the standard input. Reports\n"
+    "name the files as the program does.\n"
     "\n"
+    "  --range NAME=LOW:HIGH  the plausible range of T0..T3 (K, default\n"
+    "                200:340), U1, U2 (m/s, 0:60), Z0 (m, 1e-05:5) or Z1..Z3\n"
+    "                (m, 0.1:1000); may be given more than once\n"
+    "  --strict      exit with status 1 when there is a warning\n"
+    "  --quiet       print the warnings and the error only, no summary\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
     "Exit status: 0 when the run would end normally, 1 when it would end with\n"
-    "a report, 2 for a command line that is not understood.\n";
+    "a report (or, with --strict, when there is a warning), 2 for a command\n"
+    "line that is not understood.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CheckPaths paths;
+  PlausibleRanges ranges;
+  bool strict = false, quiet = false;
   int files = 0;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -40,6 +53,14 @@ int main(int argc, char** argv) {
       return writeOutput(kHelp) ? 0 : 1;
     } else if (!optionsEnded && word == "--version") {
       return writeOutput(versionText(kTool)) ? 0 : 1;
+    } else if (!optionsEnded && word == "--strict") {
+      strict = true;
+    } else if (!optionsEnded && word == "--quiet") {
+      quiet = true;
+    } else if (!optionsEnded && word == "--range") {
+      if (i + 1 == argc) return refuseUsage(kTool, "option '--range' needs NAME=LOW:HIGH");
+      std::string problem;
+      if (!ranges.set(argv[++i], problem)) return refuseUsage(kTool, problem);
     } else if (!optionsEnded && word.size() > 1 && word.starts_with("-")) {
       return refuseUsage(kTool, "unknown option '" + std::string(word) + "'");
     } else if (word.empty()) {
@@ -50,10 +71,12 @@ int main(int argc, char** argv) {
       (files++ == 0 ? paths.control : paths.tower) = std::string(word);
     }
   }
-  const CheckOutcome outcome = checkRun(paths);
-  if (!writeOutput(outcome.text)) {
+  const CheckOutcome outcome = checkRun(paths, ranges);
+  writeErrorText(outcome.findings);
+  if (!quiet && !writeOutput(outcome.text)) {
     writeError(kTool, "cannot write the standard output");
     return 1;
   }
-  return outcome.normalEnd ? 0 : 1;
+  if (!outcome.normalEnd) return 1;
+  return strict && outcome.warnings > 0 ? 1 : 0;
 }
