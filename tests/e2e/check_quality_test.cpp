@@ -323,6 +323,48 @@ TEST(CheckQuality, TowerDataFromStandardInput) {
   EXPECT_EQ(outcome.status, 0);
 }
 
+// Faults of the control file stand at the line and column where the reader
+// stopped, with a note where the cause is a common one.
+TEST(CheckQuality, ControlFileFaultsArePlaced) {
+  struct ControlCase {
+    std::string name;
+    std::string control;
+    std::string errors;
+    std::string shown;  // a line of the account on standard output
+  };
+  const std::string hours = fixedHours(1, 2);
+  const std::vector<ControlCase> cases = {
+      {"a byte-order mark before the heights",
+       "\xEF\xBB\xBF" + kFixedControl,
+       "KVBMET.INP:1:8: error: run-time error F6103: READ(KVBMET.INP) - invalid REAL\n"
+       "KVBMET.INP:1:1: note: the file starts with a byte-order mark (EF BB BF), which the "
+       "program reads as characters of the first value\n",
+       "  where       KVBMET.INP, reading the heights Z0 Z1 Z2 Z3, line 1\n"},
+      {"six column slots", "0.01 2.0 10.0 20.0\n1 2 3 4 5 6\n(2I3,7F8.2)\n",
+       "KVBMET.INP:3:11: error: run-time error F6504: READ(KVBMET.INP) - invalid number in "
+       "input\n"
+       "KVBMET.INP:2: note: six column slots where seven are needed: the reader goes on to the "
+       "next line for the seventh\n",
+       "  note        six column slots where seven are needed"},
+      {"a letter among the heights", "0.01 2.0 1O.0 20.0\n1 2 3 4 5 6 7\n(2I3,7F8.2)\n",
+       "KVBMET.INP:1:14: error: run-time error F6103: READ(KVBMET.INP) - invalid REAL\n",
+       "  where       KVBMET.INP, reading the heights Z0 Z1 Z2 Z3, line 1\n"},
+      {"fewer real fields than MAXC", "0.01 2.0 10.0 20.0\n1 2 3 4 5 6 7\n(2I3,5F8.2)\n",
+       "TOWER.MET:2:1: error: run-time error F6206: READ(TOWER.MET) - E, F, D, or G edit "
+       "descriptor expected for REAL\n"
+       "KVBMET.INP:3: note: the format line has 5 real fields where MAXC 7 needs 7: the read "
+       "goes back into the format for the others\n",
+       "  note        the format line has 5 real fields where MAXC 7 needs 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOutcome outcome = runProgram(check(c.control, hours));
+    EXPECT_EQ(outcome.errors, c.errors);
+    EXPECT_NE(outcome.output.find(c.shown), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.status, 1);
+  }
+}
+
 // The hours above 400 W/m2 are listed up to twenty, then counted.
 TEST(CheckQuality, HotHoursListedUpToTwenty) {
   std::string hours;

@@ -327,7 +327,12 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges) {
   std::int64_t formatLine = 0;
   // Where the first report stands, and notes that explain it.
   std::int64_t errorLine = 0, errorColumn = 0;
-  std::string errorFile, errorStep, notes;
+  std::string errorFile, errorStep, notes, notesShown;
+  auto note = [&](const std::string& file, std::int64_t line, std::int64_t column,
+                  const std::string& message) {
+    notes += placedLine(file, line, column, "note", message);
+    notesShown += "  note        " + message + "\n";
+  };
   std::string controlBytes, unused;
   readWholeFile(paths.control, controlBytes, unused);
   const bool towerFromInput = paths.tower == kStandardInputName;
@@ -392,8 +397,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges) {
             }
         }
         if (controlBytes.starts_with("\xEF\xBB\xBF"))
-          notes += placedLine(paths.control, 1, 1, "note",
-                              "the file starts with a byte-order mark (EF BB BF), which the "
+          note(paths.control, 1, 1, "the file starts with a byte-order mark (EF BB BF), which the "
                               "program reads as characters of the first value");
         if (part == ControlPart::Slots && report.code != "F6506") {
           const std::vector<ValuePlace> heights = freeFormPlaces(controlBytes, 1, 4);
@@ -403,8 +407,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges) {
             std::size_t onFirst = 0;
             for (const ValuePlace& v : slots) onFirst += v.line == slotLine;
             if (onFirst == 6)
-              notes += placedLine(paths.control, slotLine, 0, "note",
-                                  "six column slots where seven are needed: the reader goes "
+              note(paths.control, slotLine, 0, "six column slots where seven are needed: the reader goes "
                                   "on to the next line for the seventh");
           }
         }
@@ -425,13 +428,11 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges) {
           }
           if (errorLine == 1 && place.inRecord && isTextError(report) &&
               holdsLetter(reader->lastRead().record))
-            notes += placedLine(paths.tower, 1, 1, "note",
-                                "the first line looks like a header line of column names; the "
+            note(paths.tower, 1, 1, "the first line looks like a header line of column names; the "
                                 "program reads every line as an hour of data");
           const std::int64_t reals = realFields(reader->format());
           if ((report.code == "F6206" || report.code == "F6207") && reals < reader->MAXC())
-            notes += placedLine(paths.control, formatLine, 0, "note",
-                                "the format line has " + std::to_string(reals) +
+            note(paths.control, formatLine, 0, "the format line has " + std::to_string(reals) +
                                     " real fields where MAXC " + std::to_string(reader->MAXC()) +
                                     " needs " + std::to_string(reader->MAXC()) +
                                     ": the read goes back into the format for the others");
@@ -490,6 +491,6 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges) {
     if (&r != &first) status = 1;
   out += "the run would end with exit status " + std::to_string(status) + " and the report\n";
   for (const RunReport& r : reports) out += reportLines(r);
-  out += where;
+  out += where + notesShown;
   return outcome;
 }
