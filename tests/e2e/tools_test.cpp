@@ -2,6 +2,7 @@
 // files, the drawing, the check of a run, and their command lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "e2e/fixtures.h"
 #include "e2e/harness.h"
 #include "dump/output-file.h"
+#include "output/binary-hour.h"
 #include "tools/xml-check.h"
 
 namespace {
@@ -109,6 +111,12 @@ TEST(DumpTool, BothFormsOfTheSameHours) {
        "", 0},
       {"a file without records", dump({{"TOWER.BIN", "\x4B\x82"}}), kHeader, "", 0},
       {"an empty TOWER.ASC", dump({{"TOWER.ASC", ""}}), kHeader, "", 0},
+      {"TOWER.ASC with LF line ends, noted once",
+       dump({{"TOWER.ASC", kExampleAsc.substr(0, 70) + "\n" + kExampleAsc.substr(72, 70) + "\n"}}),
+       kExampleCsv,
+       "towerflux-dump: TOWER.ASC: lines end with LF alone, not CR LF as the program writes "
+       "them; read so\n",
+       0},
       {"asterisks leave the field empty",
        dump({{"TOWER.ASC",
               "*****   -5**********     4.000   299.559   299.848     -.115**********\r\n"}}),
@@ -147,10 +155,17 @@ TEST(DumpTool, BrokenFilesShowTheRecordsBeforeTheBreak) {
        "towerflux-dump: TOWER.ASC: byte offset 100: expected the rest of the 72 bytes of line "
        "2, found the end of the file after 28; 1 record before it shown\n",
        1},
-      {"TOWER.ASC with LF line ends",
-       dump({{"TOWER.ASC", kExampleAsc.substr(0, 70) + "\n\n"}}), kHeader,
-       "towerflux-dump: TOWER.ASC: byte offset 70: expected CR LF in columns 71-72 of line 1, "
-       "found \"\\x0A\\x0A\"; no record before it\n",
+      {"TOWER.ASC whose second line ends otherwise than its first",
+       dump({{"TOWER.ASC", kExampleAsc.substr(0, 142) + "\n\n"}}), kRecord1Csv,
+       "towerflux-dump: TOWER.ASC: byte offset 142: expected CR LF in columns 71-72 of line 2, "
+       "found \"\\x0A\\x0A\"; 1 record before it shown\n",
+       1},
+      {"TOWER.ASC with LF line ends cut inside a line",
+       dump({{"TOWER.ASC", kExampleAsc.substr(0, 70) + "\n\n"}}), kRecord1Csv,
+       "towerflux-dump: TOWER.ASC: lines end with LF alone, not CR LF as the program writes "
+       "them; read so\n"
+       "towerflux-dump: TOWER.ASC: byte offset 72: expected the rest of the 71 bytes of line 2, "
+       "found the end of the file after 1; 1 record before it shown\n",
        1},
       {"a letter in a field of TOWER.ASC",
        dump({{"TOWER.ASC",
@@ -204,41 +219,126 @@ TEST(DumpTool, DumpsOfBothFormsOfARunAgree) {
   }
 }
 
-TEST(DumpTool, DrawingIsWellFormedWithOnePointPerRecord) {
+// A TOWER.BIN of the given hours.
+std::string binaryOf(const std::vector<HourResult>& hours) {
+  std::string bytes = "\x4B";
+  for (const HourResult& h : hours) {
+    const HourBytes data = encodeHourResult(h);
+    bytes += '\x20';
+    bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
+    bytes += '\x20';
+  }
+  return bytes + "\x82";
+}
+
+// Hours from day 1 hour 1 on, on past the end of a 365-day year, with a
+// heat flux that reaches 500 W/m2 at noon and is 0 at night.
+std::vector<HourResult> hoursFromNewYear(int count) {
+  std::vector<HourResult> hours;
+  for (int k = 0; k < count; ++k) {
+    HourResult h;
+    h.IDAY = k / 24 % 365 + 1;
+    h.IHOUR = k % 24 + 1;
+    h.HO = h.IHOUR >= 8 && h.IHOUR <= 16 ? 500.0f - 40.0f * std::abs(h.IHOUR - 12) : 0.0f;
+    h.DTHDZ = h.HO > 0 ? -0.2f : 0.05f;
+    hours.push_back(h);
+  }
+  return hours;
+}
+
+struct Drawing {
+  XmlCheck xml;
+  std::vector<const XmlElement*> of(const std::string& name, const std::string& className) const {
+    std::vector<const XmlElement*> found;
+    for (const auto& e : xml.elements) {
+      auto c = e.attributes.find("class");
+      if (e.name == name && (className.empty() || (c != e.attributes.end() && c->second == className)))
+        found.push_back(&e);
+    }
+    return found;
+  }
+};
+
+Drawing draw(const std::string& binary) {
+  RunOutcome outcome = runProgram(dump({{"TOWER.BIN", binary}}, {"--svg", "hours.svg"}));
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(outcome.files.count("hours.svg"), 1u);
+  Drawing d{checkXml(outcome.files["hours.svg"])};
+  EXPECT_TRUE(d.xml.wellFormed) << d.xml.problem;
+  if (!d.xml.elements.empty()) EXPECT_EQ(d.xml.elements[0].name, "svg");
+  return d;
+}
+
+std::size_t pointCount(const XmlElement& e) {
+  std::istringstream points(e.attributes.at("points"));
+  std::size_t count = 0;
+  for (std::string point; points >> point; ++count)
+    EXPECT_NE(point.find(','), std::string::npos) << point;
+  return count;
+}
+
+// Up to one record per pixel column, each panel is one polyline of one
+// point per record; more records make a band of the lowest and highest value
+// of each column. Both panels and the axes are there whatever the count.
+TEST(DumpTool, DrawingFitsTheNumberOfRecords) {
   const FileSet inputs = {{"KVBMET.INP", readSource("examples/KVBMET.INP")},
                           {"TOWER.MET", readSource("examples/TOWER.MET")}};
-  const std::string binary = runProgramOn(inputs, "2")["TOWER.BIN"];
   struct DrawCase {
     std::string name;
     std::string file;
-    std::size_t records;
+    std::size_t polylinePoints;  // 0: no polyline
+    bool band;
   };
-  const DrawCase cases[] = {
-      {"a run of 72 hours", binary, 72},
-      {"one record", "\x4B" + kRecord1 + "\x82", 1},
-      {"no record", "\x4B\x82", 0},
+  const std::vector<DrawCase> cases = {
+      {"a run of 72 hours", runProgramOn(inputs, "2")["TOWER.BIN"], 72, false},
+      {"one record", "\x4B" + kRecord1 + "\x82", 1, false},
+      {"no record", "\x4B\x82", 0, false},
+      {"840 hours, one per pixel column", binaryOf(hoursFromNewYear(840)), 840, false},
+      {"more than a year of hours", binaryOf(hoursFromNewYear(9000)), 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RunOutcome outcome = runProgram(dump({{"TOWER.BIN", c.file}}, {"--svg", "hours.svg"}));
-    ASSERT_EQ(outcome.status, 0) << outcome.errors;
-    ASSERT_EQ(outcome.files.count("hours.svg"), 1u);
-    XmlCheck xml = checkXml(outcome.files["hours.svg"]);
-    ASSERT_TRUE(xml.wellFormed) << xml.problem;
-    ASSERT_FALSE(xml.elements.empty());
-    EXPECT_EQ(xml.elements[0].name, "svg");
-    std::vector<std::string> series;
-    for (const auto& e : xml.elements) {
-      if (e.name != "polyline") continue;
-      series.push_back(e.attributes.at("data-field"));
-      std::istringstream points(e.attributes.at("points"));
-      std::size_t count = 0;
-      for (std::string point; points >> point; ++count)
-        EXPECT_NE(point.find(','), std::string::npos) << point;
-      EXPECT_EQ(count, c.records) << e.attributes.at("data-field");
+    const Drawing d = draw(c.file);
+    std::vector<std::string> panels;
+    for (const XmlElement* e : d.of("g", "panel")) panels.push_back(e->attributes.at("data-field"));
+    EXPECT_EQ(panels, (std::vector<std::string>{"HO", "DTHDZ"}));
+    const auto lines = d.of("polyline", "series");
+    const auto bands = d.of("polygon", "band");
+    EXPECT_EQ(lines.size(), c.polylinePoints > 0 ? 2u : 0u);
+    for (const XmlElement* e : lines) EXPECT_EQ(pointCount(*e), c.polylinePoints);
+    EXPECT_EQ(bands.size(), c.band ? 2u : 0u);
+    for (const XmlElement* e : bands) {
+      const std::size_t points = pointCount(*e);
+      EXPECT_GT(points, 800u);
+      EXPECT_LE(points, 2u * 840u);
     }
-    EXPECT_EQ(series, (std::vector<std::string>{"HO", "DTHDZ"}));
+    EXPECT_EQ(d.of("circle", "point").size(), c.polylinePoints == 1 ? 2u : 0u);
+    EXPECT_GE(d.of("line", "grid").size(), 6u);
+    EXPECT_GE(d.of("text", "tick").size(), 6u);
+    EXPECT_EQ(d.of("g", "x-axis").size(), 1u);
   }
+}
+
+// The HO axis follows the data: the 400 W/m2 line is drawn only where it
+// falls inside, and noted where it does not; DTHDZ keeps its zero line.
+TEST(DumpTool, DrawingScalesHOToTheData) {
+  auto heights = [](const Drawing& d) {
+    std::vector<double> ys;
+    for (const XmlElement* e : d.of("line", "reference")) ys.push_back(std::stod(e->attributes.at("y1")));
+    return ys;
+  };
+  const Drawing hot = draw(binaryOf(hoursFromNewYear(48)));
+  EXPECT_EQ(heights(hot).size(), 2u);
+  EXPECT_TRUE(hot.of("text", "note").empty());
+  const Drawing cool = draw("\x4B" + kRecord1 + kRecord2 + "\x82");
+  EXPECT_EQ(heights(cool).size(), 1u);
+  EXPECT_EQ(cool.of("text", "note").size(), 1u);
+  // In the hot drawing the 400 line stands near the top of the HO panel,
+  // which reaches only a little above 500.
+  const XmlElement* frame = hot.of("rect", "").at(1);
+  const double top = std::stod(frame->attributes.at("y"));
+  const double height = std::stod(frame->attributes.at("height"));
+  EXPECT_LT(heights(hot)[0] - top, height * 0.35);
 }
 
 TEST(DumpTool, CommandLine) {
