@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "dump/csv.h"
 #include "e2e/harness.h"
+#include "flux/hour.h"
 
 namespace {
 
@@ -377,6 +379,84 @@ TEST(CheckQuality, HotHoursListedUpToTwenty) {
   EXPECT_NE(outcome.output.find("    day 183 hour 20  HO 699.7686\n    and 2 more\nwarnings"),
             std::string::npos)
       << outcome.output;
+}
+
+// --records shows the hours as read, each value at its columns with the
+// quantity it feeds; a value read from beyond the record's end shows its
+// empty field.
+TEST(CheckQuality, RecordsAsRead) {
+  const std::string control = "0.01  2.0  10.0  20.0\n3 2 1 4 5 6 6\n(2I3,7F8.2)\n";
+  const std::string tower = fixedHours(1, 1) + "182  2  285.75    1.89\n" + fixedHours(3, 4);
+  RunOutcome outcome = runProgram(check(control, tower, {"--quiet", "--records", "2-3"}));
+  EXPECT_TRUE(outcome.output.starts_with(
+      "record 2: 182  2  285.75    1.89\n"
+      "  IDAY   182         columns 1-3 \"182\"\n"
+      "  IHOUR  2           columns 4-6 \"  2\"\n"
+      "  V(1)   285.75      columns 7-14 \"  285.75\"   T2\n"
+      "  V(2)   1.89        columns 15-22 \"    1.89\"  U1\n"
+      "  V(3)   0           columns 23-22 \"\"          T1\n"
+      "  V(4)   0           columns 23-22 \"\"          CARRY\n"
+      "  V(5)   0           columns 23-22 \"\"          U2\n"
+      "  V(6)   0           columns 23-22 \"\"          T3, T0\n"
+      "record 3: 182  3  285.99"))
+      << outcome.output;
+  EXPECT_EQ(outcome.output.find("record 4"), std::string::npos);
+  EXPECT_EQ(outcome.output.find("record 1"), std::string::npos);
+  RunOutcome one = runProgram(check(control, tower, {"--records", "4"}));
+  EXPECT_TRUE(one.output.starts_with("record 4: 182  4  285.99")) << one.output;
+  EXPECT_NE(one.output.find("control file  KVBMET.INP\n"), std::string::npos);
+  for (const char* bad : {"0", "3-2", "x", "2-", ""}) {
+    RunOutcome refused = runProgram(check(control, tower, {"--records", bad}));
+    EXPECT_EQ(refused.status, 2) << bad;
+  }
+}
+
+// --hour shows the values the program's computation reaches, step by step:
+// the same as computeHour gives for that record.
+TEST(CheckQuality, HourStepByStep) {
+  const std::string record =
+      "183 13  300.00    5.00  297.00    1.00    7.00  296.00  302.00\n";
+  RunOutcome outcome = runProgram(
+      check(kFixedControl, fixedHours(12, 12).replace(0, 3, "183") + record, {"--hour", "183", "13"}));
+  ControlData control;
+  control.Z0 = 0.01f;
+  control.Z1 = 2.0f;
+  control.Z2 = 10.0f;
+  control.Z3 = 20.0f;
+  control.ICOL = {1, 2, 3, 4, 5, 6, 7};
+  HourRecord hour{183, 13, {300.0f, 5.0f, 297.0f, 1.0f, 7.0f, 296.0f, 302.0f}};
+  UnstableHour unstable;
+  const HourResult result = computeHour(makeRunConstants(), control, hour, &unstable);
+  const std::pair<const char*, float> expected[] = {
+      {"DTHDZ", result.DTHDZ}, {"THB12", result.THB12}, {"THB03", result.THB03},
+      {"RI", unstable.RI},     {"OBL", unstable.OBL},   {"X0", unstable.X0},
+      {"X1", unstable.X1},     {"X2", unstable.X2},     {"USTAR", unstable.USTAR},
+      {"THSTAR", unstable.THSTAR}, {"HO", result.HO}};
+  EXPECT_TRUE(outcome.output.starts_with("hour day 183 hour 13, record 2 of TOWER.MET\n"))
+      << outcome.output;
+  std::size_t from = 0;
+  for (const auto& [name, value] : expected) {
+    std::string line = "  " + std::string(name);
+    line.resize(10, ' ');
+    line += shortestReal(value) + "\n";
+    const std::size_t at = outcome.output.find(line, from);
+    EXPECT_NE(at, std::string::npos) << line << outcome.output;
+    if (at != std::string::npos) from = at;  // and in the order computed
+  }
+  EXPECT_EQ(outcome.status, 0);
+
+  RunOutcome failing = runProgram(check(
+      kFixedControl, "182 16  300.00    0.00  299.00  123.00    0.00  298.50  301.00\n",
+      {"--quiet", "--hour", "182", "16"}));
+  EXPECT_NE(failing.output.find("  TBAR    299.5\n  stops at RI = gradient*(G/TBAR)/(U1/Z1)^2 "
+                                "(U2 equals U1): run-time error M6103: MATH - floating-point "
+                                "error: divide by 0\n"),
+            std::string::npos)
+      << failing.output;
+  RunOutcome absent = runProgram(check(kFixedControl, fixedHours(1, 2), {"--hour", "5", "1"}));
+  EXPECT_TRUE(absent.output.starts_with("hour day 5 hour 1: not among the hours read\n"))
+      << absent.output;
+  EXPECT_EQ(runProgram(check(kFixedControl, fixedHours(1, 2), {"--hour", "5"})).status, 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/hour-steps.h"
+#include "check/views.h"
 #include "common/command-line.h"
 #include "driver/control.h"
 #include "dump/csv.h"
@@ -310,7 +311,8 @@ std::string reportSummary(const RunReport& report) {
 
 }  // namespace
 
-CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges) {
+CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
+                      const CheckViews& views) {
   CheckOutcome outcome;
   InputConnection controlUnit, towerUnit;
   ControlData control;
@@ -336,6 +338,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges) {
   std::string controlBytes, unused;
   readWholeFile(paths.control, controlBytes, unused);
   const bool towerFromInput = paths.tower == kStandardInputName;
+  bool traced = false;
 
   try {
     connectInputFile(controlUnit, paths.control.c_str());
@@ -355,6 +358,16 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges) {
       quality->startRead();
       if (!reader->readTowerRecord(record)) break;
       quality->hourRead(record);
+      const std::int64_t line = quality->fields()[0].line;
+      if (line >= views.firstRecord && line <= views.lastRecord)
+        outcome.views += showRecord(record, control, reader->MAXC(), quality->fields(),
+                                    quality->recordText(), line);
+      if (views.traceWanted && !traced && record.IDAY == views.IDAY &&
+          record.IHOUR == views.IHOUR) {
+        traced = true;
+        outcome.views +=
+            showTrace(traceHour(constants, control, record), record, line, paths.tower);
+      }
       stage = Stage::Hour;
       UnstableHour unstable;
       unstable.RI = std::numeric_limits<float>::quiet_NaN();
@@ -459,6 +472,9 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges) {
     }
   }
 
+  if (views.traceWanted && !traced)
+    outcome.views += "hour day " + std::to_string(views.IDAY) + " hour " +
+                     std::to_string(views.IHOUR) + ": not among the hours read\n";
   outcome.findings = findings.lines();
   outcome.warnings = findings.total();
   if (!reports.empty()) {

@@ -14,6 +14,9 @@ struct HourTrace {
   // The quantities stored before the failure (or all of them), in the order
   // of the computation.
   std::vector<std::pair<std::string_view, float>> reached;
+  // The extended-precision terms that are never stored, "D_m" and "D_h",
+  // in the order computed.
+  std::vector<std::pair<std::string_view, double>> terms;
   bool failed{false};
   std::string_view step;  // the assignment or term that raised the report
   RunReport report;       // that report

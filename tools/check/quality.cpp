@@ -182,9 +182,18 @@ void TowerQuality::fieldRead(const ReadPlace& place, const Element& field,
                              std::string_view record) {
   if (place.firstColumn == 0 || place.item >= places_.size()) return;  // an A field
   const std::int64_t line = unit4_.records;
-  places_[place.item] = {line, place.firstColumn};
+  {
+    ValuePlace& at = places_[place.item];
+    at.line = line;
+    at.column = place.firstColumn;
+    at.lastColumn = place.lastColumn;
+    const std::int64_t length = std::max<std::int64_t>(0, place.lastColumn - place.firstColumn + 1);
+    at.text.assign(record.substr(static_cast<std::size_t>(place.firstColumn - 1),
+                                 static_cast<std::size_t>(length)));
+  }
   if (line != recordLine_) {
     recordLine_ = line;
+    recordText_.assign(record);
     shortTold_ = false;
     recordCommas_ = record.find(',') != std::string_view::npos;
     recordEmpty_ = record.find_first_not_of(" \t") == std::string_view::npos;

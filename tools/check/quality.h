@@ -42,6 +42,8 @@ struct ValuePlace {
   std::int64_t line{0};
   std::int64_t column{0};
   bool toldAsZero{false};  // a tower field already told as empty or cut off
+  std::int64_t lastColumn{0};  // the field's last column, below column when empty
+  std::string text;            // the field's characters as they stand
 };
 std::vector<ValuePlace> freeFormPlaces(std::string_view text, std::int64_t firstLine,
                                        std::size_t count);
@@ -61,6 +63,10 @@ class TowerQuality final : public FieldWatcher {
   void fieldRead(const ReadPlace& place, const Element& field, std::string_view record) override;
   // After a read that gave an hour.
   void hourRead(const HourRecord& record);
+  // The fields of the read last made, by item: IDAY, IHOUR, V(1) ...
+  const std::vector<ValuePlace>& fields() const { return places_; }
+  // The text of the record last seen.
+  const std::string& recordText() const { return recordText_; }
 
  private:
   void add(FindingKind kind, std::int64_t line, std::int64_t column, std::string message);
@@ -77,6 +83,7 @@ class TowerQuality final : public FieldWatcher {
 
   std::vector<ValuePlace> places_;  // of each item of the read under way
   std::int64_t recordLine_{0};      // the record last seen by fieldRead
+  std::string recordText_;
   bool recordEmpty_{false};
   bool recordCommas_{false};
   bool shortTold_{false};
