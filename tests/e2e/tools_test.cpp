@@ -265,7 +265,9 @@ Drawing draw(const std::string& binary) {
   EXPECT_EQ(outcome.files.count("hours.svg"), 1u);
   Drawing d{checkXml(outcome.files["hours.svg"])};
   EXPECT_TRUE(d.xml.wellFormed) << d.xml.problem;
-  if (!d.xml.elements.empty()) EXPECT_EQ(d.xml.elements[0].name, "svg");
+  if (!d.xml.elements.empty()) {
+    EXPECT_EQ(d.xml.elements[0].name, "svg");
+  }
   return d;
 }
 

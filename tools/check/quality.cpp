@@ -174,7 +174,7 @@ bool TowerQuality::matters(std::size_t item) const {
 }
 
 void TowerQuality::startRead() {
-  places_.assign(9, ValuePlace{});
+  places_.assign(9, FieldSeen{});
   hourEmpty_ = false;
 }
 
@@ -183,7 +183,7 @@ void TowerQuality::fieldRead(const ReadPlace& place, const Element& field,
   if (place.firstColumn == 0 || place.item >= places_.size()) return;  // an A field
   const std::int64_t line = unit4_.records;
   {
-    ValuePlace& at = places_[place.item];
+    FieldSeen& at = places_[place.item];
     at.line = line;
     at.column = place.firstColumn;
     at.lastColumn = place.lastColumn;
@@ -254,7 +254,8 @@ void TowerQuality::hourRead(const HourRecord& record) {
 }
 
 void TowerQuality::checkSequence(const HourRecord& record) {
-  const ValuePlace day = places_[0], hour = places_[1];
+  const FieldSeen& day = places_[0];
+  const FieldSeen& hour = places_[1];
   const bool hourFits = record.IHOUR >= 1 && record.IHOUR <= 24;
   const bool dayFits = record.IDAY >= 1 && record.IDAY <= 366;
   if (!hourFits)
@@ -302,7 +303,7 @@ void TowerQuality::checkValues(const HourRecord& record) {
     int slot;
     const PlausibleRange* range;
     float value;
-    ValuePlace at;
+    const FieldSeen& at;
     bool told;
   };
   auto valueOf = [&](SlotRange s, const PlausibleRange& range) {

@@ -41,9 +41,6 @@ std::string itemQuantity(std::size_t item, const ControlData& control);
 struct ValuePlace {
   std::int64_t line{0};
   std::int64_t column{0};
-  bool toldAsZero{false};  // a tower field already told as empty or cut off
-  std::int64_t lastColumn{0};  // the field's last column, below column when empty
-  std::string text;            // the field's characters as they stand
 };
 std::vector<ValuePlace> freeFormPlaces(std::string_view text, std::int64_t firstLine,
                                        std::size_t count);
@@ -51,6 +48,15 @@ std::vector<ValuePlace> freeFormPlaces(std::string_view text, std::int64_t first
 // The heights against their ranges and their order Z0 < Z1 < Z2 < Z3.
 void checkHeights(const ControlData& control, const PlausibleRanges& ranges,
                   std::string_view controlText, std::string_view controlFile, Findings& out);
+
+// One field of a tower read as the check saw it.
+struct FieldSeen {
+  std::int64_t line{0};
+  std::int64_t column{0};      // from 1; 0 when the item had no such field
+  std::int64_t lastColumn{0};  // below column when the field had no characters
+  std::string text;            // the field's characters as they stand
+  bool toldAsZero{false};      // already told as empty or cut off
+};
 
 // Watches the fields of the tower reads and then each hour read.
 class TowerQuality final : public FieldWatcher {
@@ -64,7 +70,7 @@ class TowerQuality final : public FieldWatcher {
   // After a read that gave an hour.
   void hourRead(const HourRecord& record);
   // The fields of the read last made, by item: IDAY, IHOUR, V(1) ...
-  const std::vector<ValuePlace>& fields() const { return places_; }
+  const std::vector<FieldSeen>& fields() const { return places_; }
   // The text of the record last seen.
   const std::string& recordText() const { return recordText_; }
 
@@ -81,7 +87,7 @@ class TowerQuality final : public FieldWatcher {
   std::string file_;
   Findings& out_;
 
-  std::vector<ValuePlace> places_;  // of each item of the read under way
+  std::vector<FieldSeen> places_;  // of each item of the read under way
   std::int64_t recordLine_{0};      // the record last seen by fieldRead
   std::string recordText_;
   bool recordEmpty_{false};

@@ -28,7 +28,7 @@ std::string extended(double value) {
 }  // namespace
 
 std::string showRecord(const HourRecord& record, const ControlData& control, std::int32_t MAXC,
-                       const std::vector<ValuePlace>& fields, const std::string& recordText,
+                       const std::vector<FieldSeen>& fields, const std::string& recordText,
                        std::int64_t line) {
   std::string out = "record " + std::to_string(line) + ": " + recordText + "\n";
   for (std::size_t item = 0; item < static_cast<std::size_t>(2 + MAXC); ++item) {
@@ -41,7 +41,7 @@ std::string showRecord(const HourRecord& record, const ControlData& control, std
     if (fed.size() > 2) fed = fed.substr(1, fed.size() - 2);  // without its parentheses
     std::string where;
     if (item < fields.size() && fields[item].column > 0) {
-      const ValuePlace& f = fields[item];
+      const FieldSeen& f = fields[item];
       where = (f.line != line ? "line " + std::to_string(f.line) + " " : "") + "columns " +
               std::to_string(f.column) + "-" + std::to_string(f.lastColumn) + " \"" + f.text +
               "\"";

@@ -14,7 +14,7 @@
 // line per item with its value, its columns and text, and the quantity it
 // feeds.
 std::string showRecord(const HourRecord& record, const ControlData& control, std::int32_t MAXC,
-                       const std::vector<ValuePlace>& fields, const std::string& recordText,
+                       const std::vector<FieldSeen>& fields, const std::string& recordText,
                        std::int64_t line);
 
 // Every quantity the hour's computation stores, in the order it computes
