@@ -33,8 +33,6 @@ constexpr const char* kTowerName = "TOWER.MET";
 constexpr std::string_view kStandardInputName = "-";
 constexpr const char* kStandardInputPath = "/dev/stdin";
 
-constexpr std::string_view kSlotNames[7] = {"T1", "U1", "T2", "CARRY", "U2", "T3", "T0"};
-
 enum class Stage { OpenControl, OpenTower, Control, Tower, Hour };
 
 struct HourCounts {

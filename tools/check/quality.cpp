@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::string_view kSlotNames[7] = {"T1", "U1", "T2", "CARRY", "U2", "T3", "T0"};
-
 // Slot indices (from 0) of the temperatures with their index in
 // PlausibleRanges::T, and of the winds with theirs in PlausibleRanges::U.
 struct SlotRange {

@@ -14,6 +14,9 @@
 #include "recio/input-connection.h"
 #include "recio/read-formatted.h"
 
+// The quantities of the seven column slots, in slot order.
+inline constexpr std::string_view kSlotNames[7] = {"T1", "U1", "T2", "CARRY", "U2", "T3", "T0"};
+
 struct PlausibleRange {
   double low{0.0};
   double high{0.0};

@@ -168,8 +168,9 @@ std::string drawPanel(const Panel& panel, std::span<const DumpedHour> hours,
            "\" x2=\"" + number(kLeft + kPlotWidth) + "\" y2=\"" + number(ref) +
            "\" stroke=\"#c00\" stroke-dasharray=\"6 4\"/>\n";
     marks += "<text x=\"" + number(kLeft + kPlotWidth - 4) + "\" y=\"" + number(ref - 4) +
-           "\" font-size=\"11\" text-anchor=\"end\" fill=\"#c00\">" +
-           std::string(panel.referenceLabel) + "</text>\n";
+           "\" font-size=\"11\" text-anchor=\"end\" fill=\"#c00\" stroke=\"white\" "
+             "stroke-width=\"3\" paint-order=\"stroke\">" +
+             std::string(panel.referenceLabel) + "</text>\n";
   } else if (anyValue) {
     marks += "<text class=\"note\" x=\"" + number(kLeft + kPlotWidth) + "\" y=\"" +
            number(panel.top - 8) + "\" font-size=\"11\" text-anchor=\"end\" fill=\"#c00\">" +
