@@ -307,6 +307,87 @@ std::string reportSummary(const RunReport& report) {
   return text + " - " + report.message;
 }
 
+// Where the first report stands in the files as given, and the notes that
+// name a likely cause beside it.
+struct ErrorPlace {
+  std::string file;
+  std::int64_t line{0};    // 0 when it cannot be told
+  std::int64_t column{0};  // 0 when there is none
+  std::string step;        // for an arithmetic failure: " at" and the assignment
+  std::string notes;       // placed note lines, for the standard error
+  std::string notesShown;  // the same notes in the account
+
+  void note(const std::string& noteFile, std::int64_t noteLine, std::int64_t noteColumn,
+            const std::string& message) {
+    notes += placedLine(noteFile, noteLine, noteColumn, "note", message);
+    notesShown += "  note        " + message + "\n";
+  }
+};
+
+// A report while the control file is read: the column where the free-form
+// reader stopped, or the slot that names no position.
+void placeControlFault(ErrorPlace& at, const InputConnection& unit, ControlPart part,
+                       const ControlData& control, const RunReport& report,
+                       const std::string& path, const std::string& bytes) {
+  at.file = path;
+  if (report.code != "F6501") {
+    at.line = unit.records;
+    at.column = stoppedColumn(unit, bytes);
+  }
+  const std::vector<ValuePlace> heights = freeFormPlaces(bytes, 1, 4);
+  const std::int64_t slotLine = heights.size() == 4 ? heights.back().line + 1 : 0;
+  const std::vector<ValuePlace> slots =
+      slotLine > 0 ? freeFormPlaces(bytes, slotLine, 7) : std::vector<ValuePlace>{};
+  if (report.code == "F6506") {
+    for (std::size_t k = 0; k < slots.size(); ++k)
+      if (control.ICOL[k] < 1 || control.ICOL[k] > 7) {
+        at.line = slots[k].line;
+        at.column = slots[k].column;
+        break;
+      }
+  }
+  if (bytes.starts_with("\xEF\xBB\xBF"))
+    at.note(path, 1, 1,
+            "the file starts with a byte-order mark (EF BB BF), which the program reads as "
+            "characters of the first value");
+  if (part == ControlPart::Slots && report.code != "F6506" && slotLine > 0) {
+    std::size_t onFirst = 0;
+    for (const ValuePlace& v : slots) onFirst += v.line == slotLine;
+    if (onFirst == 6)
+      at.note(path, slotLine, 0,
+              "six column slots where seven are needed: the reader goes on to the next line "
+              "for the seventh");
+  }
+}
+
+// A report while a tower record is read: the field of the record, or the
+// break in the format line of the control file.
+void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerReader& reader,
+                     const RunReport& report, const CheckPaths& paths,
+                     std::int64_t formatLine) {
+  const ReadPlace& place = reader.lastRead().place;
+  if (isFormatFault(report)) {
+    at.file = paths.control;
+    at.line = formatLine;
+    at.column = static_cast<std::int64_t>(reader.format().elements.back().textStart) + 1;
+  } else {
+    at.file = paths.tower;
+    at.line = failedRecord(unit, reader);
+    if (place.inRecord && place.firstColumn > 0) at.column = place.firstColumn;
+  }
+  if (at.line == 1 && place.inRecord && isTextError(report) &&
+      holdsLetter(reader.lastRead().record))
+    at.note(paths.tower, 1, 1,
+            "the first line looks like a header line of column names; the program reads every "
+            "line as an hour of data");
+  const std::int64_t reals = realFields(reader.format());
+  if ((report.code == "F6206" || report.code == "F6207") && reals < reader.MAXC())
+    at.note(paths.control, formatLine, 0,
+            "the format line has " + std::to_string(reals) + " real fields where MAXC " +
+                std::to_string(reader.MAXC()) + " needs " + std::to_string(reader.MAXC()) +
+                ": the read goes back into the format for the others");
+}
+
 }  // namespace
 
 CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
@@ -325,14 +406,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
   Findings findings;
   std::unique_ptr<TowerQuality> quality;
   std::int64_t formatLine = 0;
-  // Where the first report stands, and notes that explain it.
-  std::int64_t errorLine = 0, errorColumn = 0;
-  std::string errorFile, errorStep, notes, notesShown;
-  auto note = [&](const std::string& file, std::int64_t line, std::int64_t column,
-                  const std::string& message) {
-    notes += placedLine(file, line, column, "note", message);
-    notesShown += "  note        " + message + "\n";
-  };
+  ErrorPlace at;
   std::string controlBytes, unused;
   readWholeFile(paths.control, controlBytes, unused);
   const bool towerFromInput = paths.tower == kStandardInputName;
@@ -382,79 +456,30 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
       case Stage::OpenControl:
         report.where = std::string("OPEN(") + kControlName + ")";
         where = "  where       opening " + paths.control + " as " + kControlName + "\n";
-        errorFile = paths.control;
+        at.file = paths.control;
         break;
       case Stage::OpenTower:
         report.where = std::string("OPEN(") + kTowerName + ")";
         where = "  where       opening " + paths.tower + " as " + kTowerName + "\n";
-        errorFile = paths.tower;
+        at.file = paths.tower;
         break;
       case Stage::Control:
         where = whereInControl(controlUnit, part, control, report, paths.control);
-        errorFile = paths.control;
-        if (report.code != "F6501") {
-          errorLine = controlUnit.records;
-          errorColumn = stoppedColumn(controlUnit, controlBytes);
-        }
-        if (const std::vector<ValuePlace> heights = freeFormPlaces(controlBytes, 1, 4);
-            report.code == "F6506" && heights.size() == 4) {
-          const std::vector<ValuePlace> slots =
-              freeFormPlaces(controlBytes, heights.back().line + 1, 7);
-          for (std::size_t k = 0; k < 7 && k < slots.size(); ++k)
-            if (control.ICOL[k] < 1 || control.ICOL[k] > 7) {
-              errorLine = slots[k].line;
-              errorColumn = slots[k].column;
-              break;
-            }
-        }
-        if (controlBytes.starts_with("\xEF\xBB\xBF"))
-          note(paths.control, 1, 1, "the file starts with a byte-order mark (EF BB BF), which the "
-                              "program reads as characters of the first value");
-        if (part == ControlPart::Slots && report.code != "F6506") {
-          const std::vector<ValuePlace> heights = freeFormPlaces(controlBytes, 1, 4);
-          if (heights.size() == 4) {
-            const std::int64_t slotLine = heights.back().line + 1;
-            const std::vector<ValuePlace> slots = freeFormPlaces(controlBytes, slotLine, 7);
-            std::size_t onFirst = 0;
-            for (const ValuePlace& v : slots) onFirst += v.line == slotLine;
-            if (onFirst == 6)
-              note(paths.control, slotLine, 0, "six column slots where seven are needed: the reader goes "
-                                  "on to the next line for the seventh");
-          }
-        }
+        placeControlFault(at, controlUnit, part, control, report, paths.control, controlBytes);
         break;
       case Stage::Tower:
         if (reader) {
           where = whereInTower(towerUnit, *reader, control, report, counts.hours + 1,
                                paths.tower);
-          const ReadPlace& place = reader->lastRead().place;
-          if (isFormatFault(report)) {
-            errorFile = paths.control;
-            errorLine = formatLine;
-            errorColumn = static_cast<std::int64_t>(reader->format().elements.back().textStart) + 1;
-          } else {
-            errorFile = paths.tower;
-            errorLine = failedRecord(towerUnit, *reader);
-            if (place.inRecord && place.firstColumn > 0) errorColumn = place.firstColumn;
-          }
-          if (errorLine == 1 && place.inRecord && isTextError(report) &&
-              holdsLetter(reader->lastRead().record))
-            note(paths.tower, 1, 1, "the first line looks like a header line of column names; the "
-                                "program reads every line as an hour of data");
-          const std::int64_t reals = realFields(reader->format());
-          if ((report.code == "F6206" || report.code == "F6207") && reals < reader->MAXC())
-            note(paths.control, formatLine, 0, "the format line has " + std::to_string(reals) +
-                                    " real fields where MAXC " + std::to_string(reader->MAXC()) +
-                                    " needs " + std::to_string(reader->MAXC()) +
-                                    ": the read goes back into the format for the others");
+          placeTowerFault(at, towerUnit, *reader, report, paths, formatLine);
         }
         break;
       case Stage::Hour: {
         const HourTrace trace = traceHour(constants, control, record);
         where = whereInHour(trace, record, towerUnit.records, counts.hours + 1, paths.tower);
-        errorFile = paths.tower;
-        errorLine = towerUnit.records;
-        if (trace.failed) errorStep = " at " + std::string(trace.step);
+        at.file = paths.tower;
+        at.line = towerUnit.records;
+        if (trace.failed) at.step = " at " + std::string(trace.step);
         break;
       }
     }
@@ -476,11 +501,10 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
   outcome.findings = findings.lines();
   outcome.warnings = findings.total();
   if (!reports.empty()) {
-    if (errorFile.empty()) errorFile = paths.tower;
+    if (at.file.empty()) at.file = paths.tower;
     outcome.findings +=
-        placedLine(errorFile, errorLine, errorColumn, "error",
-                   reportSummary(reports.front()) + errorStep) +
-        notes;
+        placedLine(at.file, at.line, at.column, "error", reportSummary(reports.front()) + at.step) +
+        at.notes;
   }
 
   std::string& out = outcome.text;
@@ -505,6 +529,6 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
     if (&r != &first) status = 1;
   out += "the run would end with exit status " + std::to_string(status) + " and the report\n";
   for (const RunReport& r : reports) out += reportLines(r);
-  out += where + notesShown;
+  out += where + at.notesShown;
   return outcome;
 }
