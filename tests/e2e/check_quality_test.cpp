@@ -30,8 +30,9 @@ const std::string kFixedControl = "0.01  2.0  10.0  20.0\n1 2 3 4 5 6 7\n(2I3,7F
 const std::string kCommaControl = "0.01  2.0  10.0  20.0\n1 2 3 4 5 6 7\n(2I5,7F10.0)\n";
 
 // A plausible hour in the columns of (2I3,7F8.2): T1 U1 T2 CARRY U2 T3 T0.
-std::string fixedHour(int day, int hour, const char* values =
-                                             "  285.99    1.81  286.34 1014.93    2.65  286.55  286.24") {
+std::string fixedHour(
+    int day, int hour,
+    const char* values = "  285.99    1.81  286.34 1014.93    2.65  286.55  286.24") {
   char text[96];
   std::snprintf(text, sizeof text, "%3d%3d%s\n", day, hour, values);
   return text;
@@ -416,8 +417,8 @@ TEST(CheckQuality, RecordsAsRead) {
 TEST(CheckQuality, HourStepByStep) {
   const std::string record =
       "183 13  300.00    5.00  297.00    1.00    7.00  296.00  302.00\n";
-  RunOutcome outcome = runProgram(
-      check(kFixedControl, fixedHours(12, 12).replace(0, 3, "183") + record, {"--hour", "183", "13"}));
+  RunOutcome outcome = runProgram(check(
+      kFixedControl, fixedHour(183, 12) + record, {"--hour", "183", "13"}));
   ControlData control;
   control.Z0 = 0.01f;
   control.Z1 = 2.0f;

@@ -252,7 +252,9 @@ struct Drawing {
     std::vector<const XmlElement*> found;
     for (const auto& e : xml.elements) {
       auto c = e.attributes.find("class");
-      if (e.name == name && (className.empty() || (c != e.attributes.end() && c->second == className)))
+      const bool classMatches =
+          className.empty() || (c != e.attributes.end() && c->second == className);
+      if (e.name == name && classMatches)
         found.push_back(&e);
     }
     return found;
@@ -326,7 +328,8 @@ TEST(DumpTool, DrawingFitsTheNumberOfRecords) {
 TEST(DumpTool, DrawingScalesHOToTheData) {
   auto heights = [](const Drawing& d) {
     std::vector<double> ys;
-    for (const XmlElement* e : d.of("line", "reference")) ys.push_back(std::stod(e->attributes.at("y1")));
+    for (const XmlElement* e : d.of("line", "reference"))
+      ys.push_back(std::stod(e->attributes.at("y1")));
     return ys;
   };
   const Drawing hot = draw(binaryOf(hoursFromNewYear(48)));

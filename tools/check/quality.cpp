@@ -106,7 +106,8 @@ std::vector<ValuePlace> freeFormPlaces(std::string_view text, std::int64_t first
   // its last value; separators are blanks, tabs and commas.
   while (places.size() < count && start < text.size()) {
     std::size_t lf = text.find('\n', start);
-    std::string_view row = text.substr(start, lf == std::string_view::npos ? text.npos : lf - start);
+    std::string_view row =
+        text.substr(start, lf == std::string_view::npos ? text.npos : lf - start);
     if (std::size_t cr = row.find('\r'); cr != std::string_view::npos) row = row.substr(0, cr);
     std::size_t i = 0;
     while (i < row.size() && places.size() < count) {
@@ -120,7 +121,8 @@ std::vector<ValuePlace> freeFormPlaces(std::string_view text, std::int64_t first
       std::string_view token = row.substr(begin, i - begin);
       std::size_t times = 1;
       if (std::size_t star = token.find('*'); star != std::string_view::npos && star > 0)
-        times = static_cast<std::size_t>(std::max(1L, std::atol(std::string(token.substr(0, star)).c_str())));
+        times = static_cast<std::size_t>(
+            std::max(1L, std::atol(std::string(token.substr(0, star)).c_str())));
       for (std::size_t n = 0; n < times && places.size() < count; ++n)
         places.push_back({line, static_cast<std::int64_t>(begin) + 1});
     }
@@ -312,7 +314,8 @@ void TowerQuality::checkValues(const HourRecord& record) {
   std::vector<Value> temperatures, winds;
   for (SlotRange s : kTemperatures)
     temperatures.push_back(valueOf(s, ranges_.T[static_cast<std::size_t>(s.range)]));
-  for (SlotRange s : kWinds) winds.push_back(valueOf(s, ranges_.U[static_cast<std::size_t>(s.range)]));
+  for (SlotRange s : kWinds)
+    winds.push_back(valueOf(s, ranges_.U[static_cast<std::size_t>(s.range)]));
   auto named = [](const Value& v) {
     return std::string(kSlotNames[v.slot]) + " = " + real(v.value);
   };

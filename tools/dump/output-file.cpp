@@ -101,9 +101,10 @@ DumpedFile readAscii(std::string_view bytes) {
                                       std::to_string(bytes.size() - start));
     std::string_view line = bytes.substr(start, lineBytes);
     if (line.substr(70) != lineEnd)
-      return refuse(start + 70, std::string("expected ") +
-                                    (file.lineFeedsOnly ? "LF in column 71" : "CR LF in columns 71-72") +
-                                    " of " + lineName + ", found " + quoted(line.substr(70)));
+      return refuse(start + 70,
+                    std::string("expected ") +
+                        (file.lineFeedsOnly ? "LF in column 71" : "CR LF in columns 71-72") +
+                        " of " + lineName + ", found " + quoted(line.substr(70)));
     DumpedHour dumped;
     std::int32_t* integers[] = {&dumped.hour.IDAY, &dumped.hour.IHOUR};
     float* reals[] = {&dumped.hour.CARRY, &dumped.hour.U2,    &dumped.hour.THB12,
