@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "output/ascii-file.h"
 #include "recio/input-connection.h"
 
+#include "flux/extended-functions.h"
 #include "flux/hour.h"
 #include "flux/records.h"
 #include "output/binary-file.h"
@@ -236,8 +238,71 @@ void AsciiLineWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 72);
 }
 
+// The logarithm and arc tangent in integer arithmetic against the host
+// library's long double ones, on the arguments an unstable hour gives them:
+// height ratios, (1 + X)/2 and (1 + X^2)/2 with X a little above 1, and X.
+struct FunctionArguments {
+  std::array<ExtendedBits, 256> bits{};
+  std::array<long double, 256> values{};
+};
+
+FunctionArguments functionArguments(bool logarithm) {
+  FunctionArguments a;
+  std::uint64_t state = 20261224;
+  for (std::size_t n = 0; n < a.bits.size(); ++n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const long double unit = static_cast<long double>(state >> 11) / 9007199254740992.0L;
+    long double x;
+    if (!logarithm) {
+      x = 1 + 9 * unit;
+    } else if (n % 3 == 0) {
+      x = std::pow(10.0L, -3 + 9 * unit);
+    } else {
+      const long double X = 1 + 1e-3L * unit;
+      x = n % 3 == 1 ? (1 + X) / 2 : (1 + X * X) / 2;
+    }
+    a.values[n] = x;
+    std::memcpy(&a.bits[n].significand, &x, 8);
+    std::memcpy(&a.bits[n].signExponent, reinterpret_cast<const char*>(&x) + 8, 2);
+  }
+  return a;
+}
+
+void bitsFunctionBench(benchmark::State& state, ExtendedBits (*f)(ExtendedBits), bool logarithm) {
+  const FunctionArguments a = functionArguments(logarithm);
+  std::size_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f(a.bits[n]));
+    n = (n + 1) % a.bits.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void hostFunctionBench(benchmark::State& state, long double (*f)(long double), bool logarithm) {
+  const FunctionArguments a = functionArguments(logarithm);
+  std::size_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f(a.values[n]));
+    n = (n + 1) % a.values.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void LogarithmBits(benchmark::State& state) { bitsFunctionBench(state, logarithmBits, true); }
+void ArcTangentBits(benchmark::State& state) { bitsFunctionBench(state, arcTangentBits, false); }
+void HostLogl(benchmark::State& state) {
+  hostFunctionBench(state, [](long double x) { return logl(x); }, true);
+}
+void HostAtanl(benchmark::State& state) {
+  hostFunctionBench(state, [](long double x) { return atanl(x); }, false);
+}
+
 }  // namespace
 
+BENCHMARK(LogarithmBits);
+BENCHMARK(HostLogl);
+BENCHMARK(ArcTangentBits);
+BENCHMARK(HostAtanl);
 BENCHMARK(ReadTowerRecordFixed);
 BENCHMARK(ReadTowerRecordComma);
 BENCHMARK(ReadTowerRecordWide);

@@ -1,60 +1,30 @@
-// The mathematical functions of the hourly computation.
+// The mathematical functions of the hourly computation on their plain
+// domain: one integer computation of the logarithm and the arc tangent for
+// every carrier of the format, so that every build gives the same bits.
 #include "flux/extended.h"
 
+#include "flux/extended-functions.h"
+
 namespace extended {
-namespace {
 
-bool countsAsZero(Extended x) {
-  return x == 0 || std::fpclassify(x) == FP_SUBNORMAL;
+template <>
+SoftExtended lnOf(SoftExtended x) {
+  return SoftExtended::fromBits(logarithmBits(x.bits()));
+}
+template <>
+SoftExtended arcTangentOf(SoftExtended x) {
+  return SoftExtended::fromBits(arcTangentBits(x.bits()));
 }
 
-}  // namespace
-
-Extended checkedNotFinite(Extended r, Extended a, Extended b) {
-  if (std::isnan(r)) {
-    if (!std::isnan(a) && !std::isnan(b)) raiseFloatingPointException(kInvalid);
-  } else if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) {
-    raiseFloatingPointException(kOverflow);
-  }
-  return r;
+#if TOWERFLUX_HARDWARE_EXTENDED_AVAILABLE
+template <>
+long double lnOf(long double x) {
+  return fromBits<long double>(logarithmBits(bitsOf(x)));
 }
-
-Extended checkedQuotientNotFinite(Extended r, Extended a, Extended b) {
-  if (b == 0 && std::isfinite(a) && a != 0) raiseFloatingPointException(kDivideByZero);
-  return checkedNotFinite(r, a, b);
+template <>
+long double arcTangentOf(long double x) {
+  return fromBits<long double>(arcTangentBits(bitsOf(x)));
 }
-
-Extended ln(Extended x) {
-  if (std::isnan(x)) raiseMathFailure("log", 1);
-  if (std::isinf(x)) raiseMathFailure("log", x > 0 ? 3 : 1);
-  if (countsAsZero(x)) raiseMathFailure("log", 2);
-  if (x < 0) raiseMathFailure("log", 1);
-  return logl(x);
-}
-
-Extended squareRoot(Extended x) {
-  if (std::isnan(x)) raiseMathFailure("sqrt", 1);
-  if (std::isinf(x)) raiseMathFailure("sqrt", x > 0 ? 3 : 1);
-  if (countsAsZero(x)) return 0.0L;
-  if (x < 0) raiseMathFailure("sqrt", 1);
-  return sqrtl(x);
-}
-
-Extended arcTangent(Extended x) {
-  if (std::isnan(x)) raiseMathFailure("atan", 1);
-  if (x == 0) return x;
-  return atanl(x);
-}
-
-// The fourth root as two square roots: the square root is correctly rounded
-// on every host, where the exponential and logarithm of the power form are
-// not, and it is several times faster. Both forms agree on the stored 32-bit
-// results (a test compares them over a large sample).
-Extended powerQuarter(Extended base) {
-  if (std::isnan(base)) raiseMathFailure("** ", 1);
-  if (countsAsZero(base)) return 0.0L;
-  if (base < 0) raiseMathFailure("** ", 1);
-  return sqrtl(sqrtl(base));
-}
+#endif
 
 }  // namespace extended

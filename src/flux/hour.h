@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "flux/extended.h"
 #include "flux/records.h"
 
 // The six fixed constants, each the 32-bit real nearest its decimal value.
@@ -29,9 +30,9 @@ struct UnstableHour {
 // extended value. A stable hour computes none of them. One set of terms
 // belongs to one set of control data.
 struct ControlTerms {
-  std::optional<long double> rootZ1Z2;
-  std::optional<long double> logZ1Z0;
-  std::optional<long double> logZ2Z1;
+  std::optional<Extended> rootZ1Z2;
+  std::optional<Extended> logZ1Z0;
+  std::optional<Extended> logZ2Z1;
 };
 
 // Fills the hour's result from its tower record. The slots of the control

@@ -917,7 +917,7 @@ TEST(FailureRun, BadInput) {
 // A million hours, the last with a bad value: the report comes at the last
 // record, and every hour before it is in the file.
 TEST(FailureRun, MillionHoursWithABadLastValue) {
-  if (!posixFacilities()) GTEST_SKIP() << "too long a run for an emulated host";
+  if (emulated()) GTEST_SKIP() << "too long a run for an emulated host";
   const std::size_t hours = 1000000;
   std::string tower = towerData(hours - 1);
   tower += "182  2  288.00    1.00  288.50     .50    1.2.5  288.00  287.50\r\n";

@@ -24,16 +24,33 @@ const char* const kFaultyProgram = TOWERFLUX_FAULTY_PROGRAM;
 
 namespace {
 
+#ifndef TOWERFLUX_CROSS_BUILD
+#define TOWERFLUX_CROSS_BUILD 0
+#endif
+#ifndef TOWERFLUX_E2E_DEFAULT_RUNNER
+#define TOWERFLUX_E2E_DEFAULT_RUNNER ""
+#endif
+
+// In a cross-build every program the tests start is the target's: the
+// tools and the fault-injection build go through the runner as the program
+// does. Otherwise only the program under test may be another host's.
+constexpr bool kCrossBuild = TOWERFLUX_CROSS_BUILD != 0;
+
+std::string runner() {
+  const char* words = std::getenv("TOWERFLUX_E2E_RUNNER");
+  return words ? words : TOWERFLUX_E2E_DEFAULT_RUNNER;
+}
+
 std::vector<std::string> commandLine(const RunSetup& setup) {
   std::vector<std::string> words;
+  if (setup.program.empty() || kCrossBuild) {
+    std::istringstream in(runner());
+    for (std::string w; in >> w;) words.push_back(w);
+  }
   if (!setup.program.empty()) {
     words.push_back(setup.program);
     words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
     return words;
-  }
-  if (const char* runner = std::getenv("TOWERFLUX_E2E_RUNNER")) {
-    std::istringstream in(runner);
-    for (std::string w; in >> w;) words.push_back(w);
   }
   const char* program = std::getenv("TOWERFLUX_E2E_PROGRAM");
   words.push_back(program && *program ? program : TOWERFLUX_PROGRAM);
@@ -191,9 +208,16 @@ void writeAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool posixFacilities() { return std::getenv("TOWERFLUX_E2E_RUNNER") == nullptr; }
+bool emulated() { return !runner().empty(); }
+
+// An emulator of this system's own kind passes the program's calls through:
+// terminals, users and the fault-injection build all work under it.
+bool posixFacilities() { return !emulated() || kCrossBuild; }
 
 std::string missingFacility(const RunSetup& setup) {
+  // The emulator's own process would meet the limit before the program does.
+  if (emulated() && setup.handleLimit >= 0)
+    return "a handle limit (RLIMIT_NOFILE) on the program alone";
   if (posixFacilities()) return "";
   if (!setup.program.empty() || setup.traceCalls)
     return "the fault-injection test build, which is a program of this host only";

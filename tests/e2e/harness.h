@@ -46,8 +46,14 @@ extern const char* const kFaultyProgram;
 
 // Runs the program under test: TOWERFLUX_E2E_PROGRAM if set, else the
 // program of this build, prefixed by the words of TOWERFLUX_E2E_RUNNER (for
-// example a Windows program under an emulator).
+// example a Windows program under Wine) or, in a cross-build, by the
+// emulator's. A cross-build starts the tools and the fault-injection build
+// through the same words.
 RunOutcome runProgram(const RunSetup& setup);
+
+// True when the program under test runs under a runner (an emulator or
+// Wine), which makes every run much slower.
+bool emulated();
 
 // True when the run can use pseudo-terminals and unprivileged users, which
 // some hosts of the program under test lack.

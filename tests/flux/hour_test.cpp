@@ -188,6 +188,7 @@ TEST(ExtendedFunctions, LogOfZeroIsASingularity) {
 
 namespace {
 
+#if TOWERFLUX_HARDWARE_EXTENDED_AVAILABLE
 // The power is taken as two square roots; the stored 32-bit results must be
 // those of the form 2 ** (0.25 * log2(base)).
 TEST(ExtendedFunctions, QuarterPowerMatchesTheLogarithmicForm) {
@@ -201,16 +202,18 @@ TEST(ExtendedFunctions, QuarterPowerMatchesTheLogarithmicForm) {
   int differences = 0;
   for (int i = 0; i < 2000000; ++i) {
     // Bases of the stability variables lie near 1; cover a wide range too.
-    Extended base = (i % 2 == 0)
-                        ? 1.0L + static_cast<Extended>(next() % 100000000) * 1e-7L
-                        : std::ldexp(1.0L + static_cast<Extended>(next() % (1u << 30)) / (1u << 30),
-                                     static_cast<int>(next() % 200) - 100);
+    long double base =
+        (i % 2 == 0)
+            ? 1.0L + static_cast<long double>(next() % 100000000) * 1e-7L
+            : std::ldexp(1.0L + static_cast<long double>(next() % (1u << 30)) / (1u << 30),
+                         static_cast<int>(next() % 200) - 100);
     float fast = static_cast<float>(extended::powerQuarter(base));
     float reference = static_cast<float>(exp2l(0.25L * log2l(base)));
     if (fast != reference) ++differences;
   }
   EXPECT_EQ(differences, 0);
 }
+#endif
 
 }  // namespace
 
@@ -222,64 +225,75 @@ namespace {
 // and the first report of each hour must be these.
 namespace plain {
 
+// The host's own long double where it is the 80-bit format: then a build
+// with the software type is held against the hardware here too.
+#if TOWERFLUX_HARDWARE_EXTENDED_AVAILABLE
 using X = long double;
+#else
+using X = SoftExtended;
+#endif
+using extended::isFiniteValue;
+using extended::isNaN;
+bool isinf(X x) { return extended::isInfinite(x); }
+bool signbit(X x) { return extended::isNegative(x); }
 
 X ld(float v) {
   std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
   if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0 &&
       (bits & 0x00400000u) == 0)
     raiseFloatingPointException(1);
-  return v;
+  return extended::widen<X>(v);
 }
 X op(X r, X a, X b) {
-  if (std::isnan(r) && !std::isnan(a) && !std::isnan(b)) raiseFloatingPointException(1);
-  if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) raiseFloatingPointException(4);
+  if (isNaN(r) && !isNaN(a) && !isNaN(b)) raiseFloatingPointException(1);
+  if (isinf(r) && isFiniteValue(a) && isFiniteValue(b)) raiseFloatingPointException(4);
   return r;
 }
+const X zero{0}, one{1}, two{2}, sixteen{16};
 X add(X a, X b) { return op(a + b, a, b); }
 X sub(X a, X b) { return op(a - b, a, b); }
 X mul(X a, X b) { return op(a * b, a, b); }
 X div(X a, X b) {
-  if (b == 0 && std::isfinite(a) && a != 0) raiseFloatingPointException(3);
+  if (b == zero && isFiniteValue(a) && !(a == zero)) raiseFloatingPointException(3);
   return op(a / b, a, b);
 }
 bool less(X a, X b) {
-  if (std::isnan(a) || std::isnan(b)) raiseFloatingPointException(1);
+  if (isNaN(a) || isNaN(b)) raiseFloatingPointException(1);
   return a < b;
 }
 bool equal(X a, X b) {
-  if (std::isnan(a) || std::isnan(b)) raiseFloatingPointException(1);
+  if (isNaN(a) || isNaN(b)) raiseFloatingPointException(1);
   return a == b;
 }
 float st(X v) {
-  float f = static_cast<float>(v);
-  if (std::isinf(f) && std::isfinite(v)) raiseFloatingPointException(4);
+  float f = extended::narrow(v);
+  if (std::isinf(f) && isFiniteValue(v)) raiseFloatingPointException(4);
   return f;
 }
-bool zeroLike(X x) { return x == 0 || std::fpclassify(x) == FP_SUBNORMAL; }
+bool zeroLike(X x) { return extended::countsAsZero(x); }
 X ln(X x) {
-  if (std::isnan(x)) raiseMathFailure("log", 1);
-  if (std::isinf(x)) raiseMathFailure("log", x > 0 ? 3 : 1);
+  if (isNaN(x)) raiseMathFailure("log", 1);
+  if (isinf(x)) raiseMathFailure("log", signbit(x) ? 1 : 3);
   if (zeroLike(x)) raiseMathFailure("log", 2);
-  if (x < 0) raiseMathFailure("log", 1);
-  return logl(x);
+  if (signbit(x)) raiseMathFailure("log", 1);
+  return extended::lnOf(x);
 }
 X root(X x) {
-  if (std::isnan(x)) raiseMathFailure("sqrt", 1);
-  if (std::isinf(x)) raiseMathFailure("sqrt", x > 0 ? 3 : 1);
-  if (zeroLike(x)) return 0.0L;
-  if (x < 0) raiseMathFailure("sqrt", 1);
-  return sqrtl(x);
+  if (isNaN(x)) raiseMathFailure("sqrt", 1);
+  if (isinf(x)) raiseMathFailure("sqrt", signbit(x) ? 1 : 3);
+  if (zeroLike(x)) return zero;
+  if (signbit(x)) raiseMathFailure("sqrt", 1);
+  return extended::rootOf(x);
 }
 X arc(X x) {
-  if (std::isnan(x)) raiseMathFailure("atan", 1);
-  return x == 0 ? x : atanl(x);
+  if (isNaN(x)) raiseMathFailure("atan", 1);
+  return x == zero ? x : extended::arcTangentOf(x);
 }
 X quarter(X x) {
-  if (std::isnan(x)) raiseMathFailure("** ", 1);
-  if (zeroLike(x)) return 0.0L;
-  if (x < 0) raiseMathFailure("** ", 1);
-  return sqrtl(sqrtl(x));
+  if (isNaN(x)) raiseMathFailure("** ", 1);
+  if (zeroLike(x)) return zero;
+  if (signbit(x)) raiseMathFailure("** ", 1);
+  return extended::rootOf(extended::rootOf(x));
 }
 
 HourResult hour(const RunConstants& c, const ControlData& k, const HourRecord& r) {
@@ -297,9 +311,9 @@ HourResult hour(const RunConstants& c, const ControlData& k, const HourRecord& r
   out.CARRY = CARRY;
   out.U2 = U2;
   out.DTHDZ = st(add(div(sub(ld(T3), ld(T0)), Z3), GAMMA));
-  out.THB12 = st(div(add(ld(TH1), ld(TH2)), 2.0L));
-  out.THB03 = st(div(add(ld(TH3), ld(TH0)), 2.0L));
-  const float TBAR = st(div(add(ld(T1), ld(T2)), 2.0L));
+  out.THB12 = st(div(add(ld(TH1), ld(TH2)), two));
+  out.THB03 = st(div(add(ld(TH3), ld(TH0)), two));
+  const float TBAR = st(div(add(ld(T1), ld(T2)), two));
   out.HO = 0.0f;
   if (!less(ld(TH2), ld(TH1))) return out;
 
@@ -309,24 +323,24 @@ HourResult hour(const RunConstants& c, const ControlData& k, const HourRecord& r
   const X shearSquared = mul(shear, shear);
   const float RI = st(div(mul(gradient, buoyancy), shearSquared));
   const float OBL = st(div(root(mul(Z1, Z2)), ld(RI)));
-  auto x = [&](X z) { return st(quarter(sub(1.0L, div(mul(z, 16.0L), ld(OBL))))); };
+  auto x = [&](X z) { return st(quarter(sub(one, div(mul(z, sixteen), ld(OBL))))); };
   const float X0 = x(Z0), X1 = x(Z1), X2 = x(Z2);
   const X vkU1 = mul(ld(c.VK), ld(U1));
   X m = ln(div(Z1, Z0));
-  m = sub(m, mul(2.0L, ln(div(add(1.0L, ld(X1)), 2.0L))));
-  m = add(m, mul(2.0L, arc(ld(X1))));
-  m = add(m, mul(2.0L, ln(div(add(1.0L, ld(X0)), 2.0L))));
-  m = sub(m, mul(2.0L, arc(ld(X0))));
-  m = sub(m, ln(div(add(1.0L, mul(ld(X1), ld(X1))), 2.0L)));
-  m = add(m, ln(div(add(mul(ld(X0), ld(X0)), 1.0L), 2.0L)));
-  const X halfPi = div(ld(c.PI), 2.0L);
+  m = sub(m, mul(two, ln(div(add(one, ld(X1)), two))));
+  m = add(m, mul(two, arc(ld(X1))));
+  m = add(m, mul(two, ln(div(add(one, ld(X0)), two))));
+  m = sub(m, mul(two, arc(ld(X0))));
+  m = sub(m, ln(div(add(one, mul(ld(X1), ld(X1))), two)));
+  m = add(m, ln(div(add(mul(ld(X0), ld(X0)), one), two)));
+  const X halfPi = div(ld(c.PI), two);
   m = sub(m, halfPi);
   m = add(m, halfPi);
   const float USTAR = st(div(vkU1, m));
   const X vkDT = mul(ld(c.VK), sub(ld(TH2), ld(TH1)));
   X h = ln(div(Z2, Z1));
-  h = sub(h, mul(2.0L, ln(div(add(1.0L, mul(ld(X2), ld(X2))), 2.0L))));
-  h = add(h, mul(2.0L, ln(div(add(1.0L, mul(ld(X1), ld(X1))), 2.0L))));
+  h = sub(h, mul(two, ln(div(add(one, mul(ld(X2), ld(X2))), two))));
+  h = add(h, mul(two, ln(div(add(one, mul(ld(X1), ld(X1))), two))));
   const float THSTAR = st(div(vkDT, h));
   out.HO = st(-mul(mul(mul(ld(c.RHO), ld(c.CP)), ld(USTAR)), ld(THSTAR)));
   return out;

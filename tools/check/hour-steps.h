@@ -14,8 +14,8 @@ struct HourTrace {
   // The quantities stored before the failure (or all of them), in the order
   // of the computation.
   std::vector<std::pair<std::string_view, float>> reached;
-  // The extended-precision terms that are never stored, "D_m" and "D_h",
-  // in the order computed.
+  // The two extended-precision denominators, D_m and D_h, as far as they
+  // were reached.
   std::vector<std::pair<std::string_view, double>> terms;
   bool failed{false};
   std::string_view step;  // the assignment or term that raised the report
@@ -23,9 +23,9 @@ struct HourTrace {
   HourResult result;      // the hour's result when nothing failed
 };
 
-// Goes through the same assignments as computeHour, in the same order and
-// with the same checked extended-precision operations, naming each one
-// before it is carried out. The report and the result are those of
-// computeHour; only the names and the reached values are added.
+// Runs the program's own computation of the hour with the reporting
+// arithmetic, told each step before it is carried out and each quantity as
+// it is stored. The report and the result are those of computeHour; only
+// the names and the reached values are added.
 HourTrace traceHour(const RunConstants& constants, const ControlData& control,
                     const HourRecord& record);

@@ -1,0 +1,203 @@
+// The hourly computation written once, for every way of carrying its
+// arithmetic: Hour<Arithmetic> takes the operations, and the value type
+// they work on, from the arithmetic it is given.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "flux/extended.h"
+#include "flux/hour.h"
+#include "flux/records.h"
+
+// The arithmetic of the hour that reports every failure at the operation
+// that raises it: the definition of the computation.
+template <typename V>
+struct ReportingArithmetic {
+  using Value = V;
+  static Value constant(int n) { return Value{n}; }
+  static Value load(float v) { return extended::load<Value>(v); }
+  static float store(Value v) { return extended::store(v); }
+  static Value add(Value a, Value b) { return extended::add(a, b); }
+  static Value sub(Value a, Value b) { return extended::sub(a, b); }
+  static Value mul(Value a, Value b) { return extended::mul(a, b); }
+  static Value div(Value a, Value b) { return extended::div(a, b); }
+  static Value negate(Value a) { return -a; }
+  static bool less(Value a, Value b) { return extended::less(a, b); }
+  static bool equal(Value a, Value b) { return extended::equal(a, b); }
+  static Value ln(Value x) { return extended::ln(x); }
+  static Value squareRoot(Value x) { return extended::squareRoot(x); }
+  static Value arcTangent(Value x) { return extended::arcTangent(x); }
+  static Value powerQuarter(Value x) { return extended::powerQuarter(x); }
+  // Where the hour stands, for an arithmetic that tells it: the step about
+  // to be carried out, each quantity as it is stored and the two
+  // denominators. The program's own arithmetics note nothing.
+  static void step(std::string_view) {}
+  static float stored(std::string_view, float value) { return value; }
+  static void term(std::string_view, Value) {}
+};
+
+// A term of the control data: computed when first needed, then kept.
+template <typename Value, typename Compute>
+Value controlTerm(std::optional<Value>& term, Compute compute) {
+  if (!term) term = compute();
+  return *term;
+}
+
+// Each assignment of the computation: the right-hand side in extended
+// precision from the 32-bit values it names, rounded once when stored.
+//   psi_m and psi_h are written out term by term, left to right, in the
+// order the profile relations are accumulated; reordering them would change
+// the last bits of USTAR and THSTAR.
+//   ln((1 + X1·X1)/2) stands in both denominators; the friction denominator
+// computes it first and hands it on, as the same extended value.
+template <typename Arithmetic>
+struct Hour {
+  using X = typename Arithmetic::Value;
+  using Terms = std::optional<X>;
+
+  Arithmetic& a;
+  const RunConstants& c;
+  const ControlData& control;
+  // sqrt(Z1·Z2), ln(Z1/Z0) and ln(Z2/Z1), kept from hour to hour.
+  Terms& rootZ1Z2;
+  Terms& logZ1Z0;
+  Terms& logZ2Z1;
+  bool unstableHour{false};
+
+  X frictionDenominator(X Z0, X Z1, X X0, X X1, X& logX1) {
+    const X one = a.constant(1), two = a.constant(2);
+    a.step("USTAR: ln(Z1/Z0)");
+    X d = controlTerm(logZ1Z0, [&] { return a.ln(a.div(Z1, Z0)); });
+    a.step("USTAR: 2*ln((1 + X1)/2)");
+    d = a.sub(d, a.mul(two, a.ln(a.div(a.add(one, X1), two))));
+    a.step("USTAR: 2*atan(X1)");
+    d = a.add(d, a.mul(two, a.arcTangent(X1)));
+    a.step("USTAR: 2*ln((1 + X0)/2)");
+    d = a.add(d, a.mul(two, a.ln(a.div(a.add(one, X0), two))));
+    a.step("USTAR: 2*atan(X0)");
+    d = a.sub(d, a.mul(two, a.arcTangent(X0)));
+    a.step("USTAR: ln((1 + X1*X1)/2)");
+    logX1 = a.ln(a.div(a.add(one, a.mul(X1, X1)), two));
+    d = a.sub(d, logX1);
+    a.step("USTAR: ln((X0*X0 + 1)/2)");
+    d = a.add(d, a.ln(a.div(a.add(a.mul(X0, X0), one), two)));
+    // The pi/2 of psi_m(X0) and the one of psi_m(X1) come last in the
+    // stated accumulation, one taken away and one added back; in extended
+    // precision the pair can change the last bit of the sum, so it stays.
+    a.step("USTAR: PI/2");
+    const X halfPi = a.div(a.load(c.PI), two);
+    d = a.sub(d, halfPi);
+    d = a.add(d, halfPi);
+    a.term("D_m", d);
+    return d;
+  }
+
+  X heatDenominator(X Z1, X Z2, X X2, X logX1) {
+    const X one = a.constant(1), two = a.constant(2);
+    a.step("THSTAR: ln(Z2/Z1)");
+    X d = controlTerm(logZ2Z1, [&] { return a.ln(a.div(Z2, Z1)); });
+    a.step("THSTAR: 2*ln((1 + X2*X2)/2)");
+    d = a.sub(d, a.mul(two, a.ln(a.div(a.add(one, a.mul(X2, X2)), two))));
+    a.step("THSTAR: 2*ln((1 + X1*X1)/2)");
+    d = a.add(d, a.mul(two, logX1));
+    a.term("D_h", d);
+    return d;
+  }
+
+  X stabilityVariable(X z, X OBL) {
+    return a.powerQuarter(a.sub(a.constant(1), a.div(a.mul(z, a.constant(16)), OBL)));
+  }
+
+  HourResult compute(const HourRecord& record, UnstableHour& profile) {
+    auto slot = [&](int k) { return record.V[control.ICOL[k - 1] - 1]; };
+    const float T1 = a.stored("T1", slot(1)), U1 = a.stored("U1", slot(2)),
+                T2 = a.stored("T2", slot(3)), CARRY = a.stored("CARRY", slot(4)),
+                U2 = a.stored("U2", slot(5)), T3 = a.stored("T3", slot(6)),
+                T0 = a.stored("T0", slot(7));
+
+    a.step("loading the heights and GAMMA");
+    const X GAMMA = a.load(c.GAMMA);
+    const X Z0 = a.load(control.Z0), Z1 = a.load(control.Z1), Z2 = a.load(control.Z2),
+            Z3 = a.load(control.Z3);
+    const X two = a.constant(2);
+
+    a.step("TH1 = GAMMA*Z1 + T1");
+    const float TH1 = a.stored("TH1", a.store(a.add(a.mul(GAMMA, Z1), a.load(T1))));
+    a.step("TH2 = GAMMA*Z2 + T2");
+    const float TH2 = a.stored("TH2", a.store(a.add(a.mul(GAMMA, Z2), a.load(T2))));
+    a.step("TH3 = GAMMA*Z3 + T3");
+    const float TH3 = a.stored("TH3", a.store(a.add(a.mul(GAMMA, Z3), a.load(T3))));
+    a.step("TH0 = T0");
+    const float TH0 = a.stored("TH0", a.store(a.load(T0)));
+    a.step("DTHDZ = (T3 - T0)/Z3 + GAMMA");
+    const float DTHDZ =
+        a.stored("DTHDZ", a.store(a.add(a.div(a.sub(a.load(T3), a.load(T0)), Z3), GAMMA)));
+    a.step("THB12 = (TH1 + TH2)/2");
+    const float THB12 = a.stored("THB12", a.store(a.div(a.add(a.load(TH1), a.load(TH2)), two)));
+    a.step("THB03 = (TH3 + TH0)/2");
+    const float THB03 = a.stored("THB03", a.store(a.div(a.add(a.load(TH3), a.load(TH0)), two)));
+    a.step("TBAR = (T1 + T2)/2");
+    const float TBAR = a.stored("TBAR", a.store(a.div(a.add(a.load(T1), a.load(T2)), two)));
+
+    HourResult result;
+    result.IDAY = record.IDAY;
+    result.IHOUR = record.IHOUR;
+    result.CARRY = CARRY;
+    result.U2 = U2;
+    result.THB12 = THB12;
+    result.THB03 = THB03;
+    result.DTHDZ = DTHDZ;
+    result.HO = 0.0f;
+
+    a.step("the stability test TH2 < TH1");
+    if (!a.less(a.load(TH2), a.load(TH1))) return result;
+
+    a.step("RI: the gradient (TH2 - TH1)/(Z2 - Z1)");
+    const X gradient = a.div(a.sub(a.load(TH2), a.load(TH1)), a.sub(Z2, Z1));
+    a.step("RI: the buoyancy G/TBAR");
+    const X buoyancy = a.div(a.load(c.G), a.load(TBAR));
+    X shearSquared;
+    a.step("RI: comparing U2 with U1");
+    if (!a.equal(a.load(U2), a.load(U1))) {
+      a.step("RI: the shear (U2 - U1)/(Z2 - Z1)");
+      const X shear = a.div(a.sub(a.load(U2), a.load(U1)), a.sub(Z2, Z1));
+      shearSquared = a.mul(shear, shear);
+      a.step("RI = gradient*(G/TBAR)/((U2 - U1)/(Z2 - Z1))^2");
+    } else {
+      a.step("RI: the shear U1/Z1 (U2 equals U1)");
+      const X shear = a.div(a.load(U1), Z1);
+      shearSquared = a.mul(shear, shear);
+      a.step("RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)");
+    }
+    const float RI = a.stored("RI", a.store(a.div(a.mul(gradient, buoyancy), shearSquared)));
+    a.step("OBL: sqrt(Z1*Z2)");
+    const X root = controlTerm(rootZ1Z2, [&] { return a.squareRoot(a.mul(Z1, Z2)); });
+    a.step("OBL = sqrt(Z1*Z2)/RI");
+    const float OBL = a.stored("OBL", a.store(a.div(root, a.load(RI))));
+    a.step("X0 = (1 - 16*Z0/OBL)^0.25");
+    const float X0 = a.stored("X0", a.store(stabilityVariable(Z0, a.load(OBL))));
+    a.step("X1 = (1 - 16*Z1/OBL)^0.25");
+    const float X1 = a.stored("X1", a.store(stabilityVariable(Z1, a.load(OBL))));
+    a.step("X2 = (1 - 16*Z2/OBL)^0.25");
+    const float X2 = a.stored("X2", a.store(stabilityVariable(Z2, a.load(OBL))));
+
+    X logX1 = a.constant(0);
+    const X Dm = frictionDenominator(Z0, Z1, a.load(X0), a.load(X1), logX1);
+    a.step("USTAR = VK*U1/D_m");
+    const float USTAR =
+        a.stored("USTAR", a.store(a.div(a.mul(a.load(c.VK), a.load(U1)), Dm)));
+    const X Dh = heatDenominator(Z1, Z2, a.load(X2), logX1);
+    a.step("THSTAR = VK*(TH2 - TH1)/D_h");
+    const float THSTAR = a.stored(
+        "THSTAR", a.store(a.div(a.mul(a.load(c.VK), a.sub(a.load(TH2), a.load(TH1))), Dh)));
+    a.step("HO = -(RHO*CP*USTAR*THSTAR)");
+    const float HO = a.stored(
+        "HO", a.store(a.negate(a.mul(a.mul(a.mul(a.load(c.RHO), a.load(c.CP)), a.load(USTAR)),
+                                     a.load(THSTAR)))));
+    result.HO = HO;
+    profile = {RI, OBL, X0, X1, X2, USTAR, THSTAR};
+    unstableHour = true;
+    return result;
+  }
+};
