@@ -368,6 +368,24 @@ TEST(CheckQuality, ControlFileFaultsArePlaced) {
   }
 }
 
+// The account and the placed lines name the files as given; the report
+// itself keeps the names the program gives its units.
+TEST(CheckQuality, WhereNamesTheFileRead) {
+  RunSetup setup;
+  setup.program = kCheck;
+  setup.files = {{"setup.inp", kFixedControl}, {"year.met", fixedHours(1, 1) + "182  2  2x5.75\n"}};
+  setup.arguments = {"setup.inp", "year.met"};
+  RunOutcome outcome = runProgram(setup);
+  EXPECT_EQ(outcome.errors,
+            "year.met:2:7: error: run-time error F6103: READ(TOWER.MET) - invalid REAL\n");
+  EXPECT_NE(outcome.output.find("    run-time error F6103: READ(TOWER.MET)\n    - invalid REAL\n"
+                                "  where       year.met, hour 2 of the data, record 2 (line 2), "
+                                "item V(1), which is T1\n"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_EQ(outcome.status, 1);
+}
+
 // The hours above 400 W/m2 are listed up to twenty, then counted.
 TEST(CheckQuality, HotHoursListedUpToTwenty) {
   std::string hours;
