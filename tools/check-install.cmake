@@ -1,7 +1,8 @@
 # Installs the build into a scratch prefix and checks that the three
 # programs and their manual pages are where an installation puts them.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=bin -DMANDIR=share/man
-#         -DDOCDIR=share/doc/towerflux -DMANUALS_PACKED=1|0 -P check-install.cmake
+#         -DDOCDIR=share/doc/towerflux -DMANUALS_PACKED=1|0
+#         [-DEMULATOR="qemu-aarch64;-L;..."] -P check-install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_QUIET)
@@ -33,9 +34,10 @@ foreach(doc README.md LICENSE copyright ${changelog} examples/KVBMET.INP example
     message(FATAL_ERROR "not installed: ${PREFIX}/${DOCDIR}/${doc}")
   endif()
 endforeach()
-# The installed tools run from where they were put.
+# The installed tools run from where they were put (a cross-build's under
+# its emulator).
 foreach(tool towerflux-dump towerflux-check)
-  execute_process(COMMAND ${PREFIX}/${BINDIR}/${tool} --version
+  execute_process(COMMAND ${EMULATOR} ${PREFIX}/${BINDIR}/${tool} --version
     RESULT_VARIABLE run OUTPUT_VARIABLE text)
   if(NOT run EQUAL 0 OR NOT text MATCHES "^${tool} \\(towerflux\\) ")
     message(FATAL_ERROR "${tool} --version gave ${run}: ${text}")

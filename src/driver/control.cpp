@@ -28,7 +28,8 @@ void readControlData(InputConnection& unit3, ControlData& control, ControlPart* 
   readFreeForm(unit3, slots);
   // V has seven positions; a slot outside them would name no value.
   for (std::int32_t slot : control.ICOL)
-    if (slot < 1 || slot > 7) raiseIoFailure(6506, StatementKind::Read, unit3.name);
+    if (slot < 1 || slot > 7)
+      raiseIoFailure(IoError::BadColumnSlot, StatementKind::Read, unit3.name);
 
   part = ControlPart::FormatLine;
   const FormattedItem line[] = {std::span<char>(control.FMTLINE)};

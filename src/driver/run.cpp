@@ -73,7 +73,7 @@ std::int32_t askOutputForm(Console& console) {
   const FreeFormItem items[] = {&IFORM};
   readConsoleFreeForm(console, items);
   if (IFORM != 1 && IFORM != 2)
-    raiseIoFailure(6505, StatementKind::Read, console.input.name);
+    raiseIoFailure(IoError::BadOutputForm, StatementKind::Read, console.input.name);
   return IFORM;
 }
 
@@ -144,7 +144,7 @@ int closeRun(UnitTable& units, int status) {
       writeReport(report);
       status = 1;
     } catch (const std::bad_alloc&) {
-      writeIoReport(6700, StatementKind::Close, unitName(unit));
+      writeIoReport(IoError::NoHeapSpace, StatementKind::Close, unitName(unit));
       status = 1;
     }
   }
@@ -154,7 +154,7 @@ int closeRun(UnitTable& units, int status) {
     writeReport(report);
     status = 1;
   } catch (const std::bad_alloc&) {
-    writeIoReport(6700, StatementKind::Close, units.console.output.name);
+    writeIoReport(IoError::NoHeapSpace, StatementKind::Close, units.console.output.name);
     status = 1;
   }
   return status;
@@ -183,7 +183,7 @@ int runTowerflux() {
     status = report.exitStatus;
   } catch (const std::bad_alloc&) {
     // Written from its parts: building a report needs storage too.
-    writeIoReport(6700, units.statement, units.statementName);
+    writeIoReport(IoError::NoHeapSpace, units.statement, units.statementName);
     status = 1;
   }
   return closeRun(units, status);

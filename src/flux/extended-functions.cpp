@@ -18,8 +18,9 @@
 // e = 0 too), and r = m*c - 1 is exact, |r| <= 2^-9 + 2^-23.
 // ln x = e*ln 2 - ln c + r*Q(r), Q(r) = ln(1 + r)/r = sum (-r)^k/(k + 1) to
 // k = 11: left out, below |r|^12/13 < 2^-111.6. In Horner's scheme at scale
-// 2^-127 each step truncates by under 2^-126 and earlier errors shrink by |r|,
-// so Q is off by under 2^-111.5.
+// 2^-127 each step truncates by under 2^-126 and earlier errors shrink by |r|
+// (the terms from k = 6 on, in 64 bits, add 2^-115), so Q is off by under
+// 2^-111.5.
 // - Within 2^-9 of 1 (e = 0, c = 1) r = rho/2^64 with rho < 2^56, and
 //   r - r^2/2 is formed exactly; r^3*Q2(r), Q2 the same series from 1/3, is
 //   added below it. The terms left out (2^-111.6 of the result), the
@@ -37,11 +38,12 @@
 // - Below 2^-9 atan t = t*P(t^2), relative error below 2^-111.5.
 // - Otherwise atan t is the angle of the point (1, t), or pi/2 less that of
 //   (t, 1) for t > 1. Turning the point by -atan(j/256), j the step nearest
-//   its slope, multiplies it by (1 - i j/256): exact integer products, which
-//   leave the slope u' = Y'/X' with |u'| <= 2^-9 + 2^-22. Y'/X' takes a
-//   reciprocal refined by two Newton steps from a 30-bit start (relative
-//   error e' <= e^2 + 2^-122, so below 2^-119.6 at the end), and
-//   atan u' = u'*P(u'^2) is off by under 2^-111 of itself, 2^-120 absolute.
+//   its slope, multiplies it as a complex number by 1 - i j/256: exact
+//   integer products, which leave the slope u' = Y'/X' with
+//   |u'| <= 2^-9 + 2^-22. Y'/X' takes a reciprocal refined by two Newton
+//   steps from a 30-bit start (relative error e' <= e^2 + 2^-122, so below
+//   2^-119.6 at the end), and atan u' = u'*P(u'^2) is off by under 2^-111 of
+//   itself, 2^-120 absolute.
 //   The table angle (2^-129), pi/2 (2^-128) and the alignments to scale
 //   2^-127 add under 2^-125, against a result above 2^-9.1: a relative error
 //   below 2^-115.
@@ -136,13 +138,30 @@ constexpr std::array<U128, kArcTangentSeriesTerms> kArcTangentSeries = [] {
   return c;
 }();
 
+// The terms from k = 6 on weigh |r|^6 < 2^-53 of the first, so they are
+// summed in 64-bit fixed point (scale 2^-64, |r| at 2^-72), off by under
+// 2^-62 of their own size: 2^-115 of the result.
+constexpr int kLogarithmShortTerms = 6;
+
+constexpr std::array<std::uint64_t, kLogarithmSeriesTerms> kLogarithmShortSeries = [] {
+  std::array<std::uint64_t, kLogarithmSeriesTerms> c{};
+  for (int k = 0; k < kLogarithmSeriesTerms; ++k) c[k] = ~std::uint64_t{0} / (k + 1);
+  return c;
+}();
+
 // sum over k >= first of (-r)^(k - first)/(k + 1) at scale 2^-127, from |r|
 // at scale 2^-128: ln(1 + r)/r for first = 0. For r > 0 the series
 // alternates; every partial Horner value stays positive, as each
 // coefficient outweighs |r| times the next value.
 U128 logarithmSeries(U128 magnitude, bool negative, int first) {
-  U128 q = kLogarithmSeries[kLogarithmSeriesTerms - 1];
-  for (int k = kLogarithmSeriesTerms - 2; k >= first; --k) {
+  const std::uint64_t shortMagnitude = magnitude.high << 8 | magnitude.low >> 56;
+  std::uint64_t tail = kLogarithmShortSeries[kLogarithmSeriesTerms - 1];
+  for (int k = kLogarithmSeriesTerms - 2; k >= kLogarithmShortTerms; --k) {
+    const std::uint64_t step = multiplyWide(shortMagnitude, tail).high >> 8;
+    tail = negative ? kLogarithmShortSeries[k] + step : kLogarithmShortSeries[k] - step;
+  }
+  U128 q{tail >> 1, tail << 63};
+  for (int k = kLogarithmShortTerms - 1; k >= first; --k) {
     const U128 step = multiplyHigh(magnitude, q);
     q = negative ? add(kLogarithmSeries[k], step) : subtract(kLogarithmSeries[k], step);
   }

@@ -15,7 +15,7 @@
 template <typename V>
 struct ReportingArithmetic {
   using Value = V;
-  static Value constant(int n) { return Value{n}; }
+  static Value constant(int n) { return Value(n); }
   static Value load(float v) { return extended::load<Value>(v); }
   static float store(Value v) { return extended::store(v); }
   static Value add(Value a, Value b) { return extended::add(a, b); }

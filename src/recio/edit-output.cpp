@@ -20,8 +20,31 @@ constexpr std::array<std::uint64_t, 17> kPowersOfTen = [] {
   return powers;
 }();
 
+// The digits a fixed-point field shows: the integer kept of keptCount
+// digits, then "0" up to s significant digits, with n of them before the
+// point (n of zero or less: -n zeros stand between the point and them).
+struct FieldDigits {
+  std::uint64_t kept{0};
+  int keptCount{0};
+  std::int64_t n{0};
+  std::int64_t s{0};
+};
+
 // Fields that show at most this many digits are written from one integer.
 constexpr std::int64_t kDirectDigits = 16;
+
+// A 32-bit real carries no more than 7 significant digits to a field.
+constexpr std::int64_t kCarriedDigits = 7;
+
+std::int64_t carriedDigits(std::int64_t s) { return s < kCarriedDigits ? s : kCarriedDigits; }
+
+// Rounding up k kept digits may carry out of the first: "1" and k zeros.
+void carryOut(FieldDigits& f, std::int64_t k) {
+  if (f.kept != kPowersOfTen[static_cast<std::size_t>(k)]) return;
+  f.keptCount = static_cast<int>(k) + 1;
+  ++f.n;
+  ++f.s;
+}
 
 // The rounding of the field straight from the binary value m·2^-P, for the
 // reals from 1e-5 up to 2^23 and up to 9 decimals (nearly every real an
@@ -34,8 +57,7 @@ constexpr std::int64_t kDirectDigits = 16;
 // fraction below 10^-16 of the value, and these reals have at most 40
 // fraction bits), so the digits before the point are those of the exact
 // value.
-bool roundDirectly(float x, int d, std::int64_t& n, std::int64_t& s, std::uint64_t& kept,
-                   int& keptCount) {
+bool roundDirectly(float x, int d, FieldDigits& f) {
   const float magnitude = std::fabs(x);
   if (!(magnitude >= 1e-5f && magnitude < 8388608.0f) || d < 0 || d > 9) return false;
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
@@ -52,23 +74,44 @@ bool roundDirectly(float x, int d, std::int64_t& n, std::int64_t& s, std::uint64
     while (m * kPowersOfTen[static_cast<std::size_t>(1 - e)] < one) --e;
   }
   if (e + d < 0) return false;
-  s = e + d;
-  const std::int64_t k = s < 7 ? s : 7;
+  f.n = e;
+  f.s = e + d;
+  const std::int64_t k = carriedDigits(f.s);
   const std::uint64_t scaled = m * kPowersOfTen[static_cast<std::size_t>(k - e)];
   const std::uint64_t below = scaled & (one - 1);
   const std::uint64_t steps = kPowersOfTen[static_cast<std::size_t>(16 - k)];
   using Wide = unsigned __int128;
   const bool up = static_cast<Wide>(2 * below) * steps >= static_cast<Wide>(steps - 1) << P;
-  kept = (scaled >> P) + (up ? 1 : 0);
-  keptCount = static_cast<int>(k);
-  n = e;
-  if (kept == kPowersOfTen[static_cast<std::size_t>(k)]) {
-    // A carry out of the first digit leaves "1" and k zeros.
-    keptCount = static_cast<int>(k) + 1;
-    ++n;
-    ++s;
-  }
+  f.kept = (scaled >> P) + (up ? 1 : 0);
+  f.keptCount = static_cast<int>(k);
+  carryOut(f, k);
   return true;
+}
+
+// The rounding of the field from the value's decimal digits: half up at the
+// last digit the field carries.
+FieldDigits roundDecimal(float x, int d) {
+  const DecimalDigits D = decimalDigits(x);
+  FieldDigits f;
+  f.n = D.exponent;
+  f.s = f.n + d;
+  if (f.s < 0) {
+    // Too small to show a digit: the field shows zeros only.
+    f.n = -d;
+    f.s = 0;
+    return f;
+  }
+  const std::int64_t k = carriedDigits(f.s);
+  if (D.count <= k) {
+    f.kept = D.digits;
+    f.keptCount = D.count;
+    return f;
+  }
+  const std::uint64_t withNext = D.digits / kPowersOfTen[static_cast<std::size_t>(D.count - k - 1)];
+  f.kept = withNext / 10 + (withNext % 10 >= 5 ? 1 : 0);
+  f.keptCount = static_cast<int>(k);
+  carryOut(f, k);
+  return f;
 }
 
 // Writes the last count digits of value backwards from end, two at a time,
@@ -118,108 +161,65 @@ std::size_t notFinite(float x, int w, char* text) {
 // With justify set, the text goes behind the w - length blanks that the
 // field owes, so that the whole field is written in place.
 std::size_t editIntegerInto(std::int32_t value, int w, char* text, bool justify) {
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
+  std::uint64_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
                                       : static_cast<std::uint32_t>(value);
-  char reversed[10];
-  int digits = 0;
-  do {
-    reversed[digits++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
+  int digits = 1;
+  while (digits < 10 && magnitude >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
   int length = digits + (value < 0 ? 1 : 0);
   if (length > w) return asterisks(w, text);
   if (justify) text = blanksBefore(text, w, length);
-  char* out = text;
-  if (value < 0) *out++ = '-';
-  while (digits > 0) *out++ = reversed[--digits];
+  char* out = lastDigits(magnitude, digits, text + length);
+  if (value < 0) *--out = '-';
+  return static_cast<std::size_t>(length);
+}
+
+// Lays out the field of w characters from the digits it shows: the sign,
+// the digits before the point (or a lone "0" when it shows none at all),
+// the point and d decimals; or w asterisks when they do not fit.
+std::size_t layOutFixed(const FieldDigits& f, bool negative, int w, int d, char* text,
+                        bool justify) {
+  const std::int64_t n = f.n;
+  const std::int64_t length =
+      (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && f.s == 0 ? 1 : 0)) + 1 + d;
+  if (length > w) return asterisks(w, text);
+  if (justify) text = blanksBefore(text, w, length);
+
+  // The shown digits are kept followed by zeros; the zeros join kept while
+  // all of them fit one integer.
+  std::uint64_t kept = f.kept;
+  std::int64_t keptLeft = f.keptCount;
+  std::int64_t zeros = f.s - f.keptCount;
+  if (f.s <= kDirectDigits) {
+    kept *= kPowersOfTen[static_cast<std::size_t>(zeros)];
+    keptLeft = f.s;
+    zeros = 0;
+  }
+  // The last count shown digits, written backwards from end: zeros after
+  // the kept digits, the kept digits, then zeros before them.
+  auto shownDigits = [&](std::int64_t count, char* end) {
+    for (; count > 0 && zeros > 0; --count, --zeros) *--end = '0';
+    const std::int64_t fromKept = count < keptLeft ? count : keptLeft;
+    end = lastDigits(kept, fromKept, end);
+    keptLeft -= fromKept;
+    for (count -= fromKept; count > 0; --count) *--end = '0';
+    return end;
+  };
+  char* out = shownDigits(d, text + length);
+  *--out = '.';
+  if (n > 0) {
+    out = shownDigits(n, out);
+  } else if (n == 0 && f.s == 0) {
+    *--out = '0';
+  }
+  if (negative) *--out = '-';
   return static_cast<std::size_t>(length);
 }
 
 std::size_t editFixedInto(float x, int w, int d, char* text, bool justify) {
   if (!std::isfinite(x)) return notFinite(x, w, text);
-  bool negative = std::signbit(x) && x != 0;
-  // Wide enough for any width and decimals a format can give.
-  std::int64_t n = 0;  // digits before the point
-  std::int64_t s = 0;  // significant digits the field shows
-  // The digits that the field takes, as a number of keptCount digits; the
-  // positions after them show "0".
-  std::uint64_t kept = 0;
-  int keptCount = 0;
-  if (!roundDirectly(x, d, n, s, kept, keptCount)) {
-    DecimalDigits D = decimalDigits(x);
-    n = D.exponent;
-    s = n + d;
-    if (s < 0) {
-      negative = false;
-      n = -d;
-      s = 0;
-    } else {
-      // A 32-bit real carries no more than 7 significant digits to a field.
-      int k = s < 7 ? static_cast<int>(s) : 7;
-      if (D.count > k) {
-        std::uint64_t withNext = D.digits / kPowersOfTen[D.count - k - 1];
-        kept = withNext / 10;
-        keptCount = k;
-        if (withNext % 10 >= 5) {
-          ++kept;
-          // A carry out of the first digit leaves "1" and k zeros.
-          if (kept == kPowersOfTen[k]) {
-            keptCount = k + 1;
-            ++n;
-            ++s;
-          }
-        }
-      } else {
-        kept = D.digits;
-        keptCount = D.count;
-      }
-    }
-  }
-  if (kept == 0) negative = false;
-
-  std::int64_t length = (negative ? 1 : 0) + (n > 0 ? n : (n == 0 && s == 0 ? 1 : 0)) + 1 + d;
-  if (length > w) return asterisks(w, text);
-  if (justify) text = blanksBefore(text, w, length);
-
-  if (s <= kDirectDigits) {
-    // The field shows the integer kept·10^(s - keptCount) with d decimals
-    // (at most kDirectDigits digits): written from its last digit back.
-    std::uint64_t shown = kept * kPowersOfTen[static_cast<std::size_t>(s - keptCount)];
-    char* out = text + length;
-    out = lastDigits(shown, d, out);
-    *--out = '.';
-    if (n > 0) {
-      out = lastDigits(shown, n, out);
-    } else if (n == 0 && s == 0) {
-      *--out = '0';
-    }
-    if (negative) *--out = '-';
-    return static_cast<std::size_t>(length);
-  }
-
-  char digits[8];
-  for (int i = keptCount - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + kept % 10);
-    kept /= 10;
-  }
-  std::int64_t next = 0;  // the next digit position of D
-  auto digit = [&] {
-    char c = next < keptCount ? digits[next] : '0';
-    ++next;
-    return c;
-  };
-  char* out = text;
-  if (negative) *out++ = '-';
-  if (n > 0) {
-    for (std::int64_t i = 0; i < n; ++i) *out++ = digit();
-  } else if (n == 0 && s == 0) {
-    *out++ = '0';
-  }
-  *out++ = '.';
-  std::int64_t after = 0;
-  for (; after < -n; ++after) *out++ = '0';
-  for (; after < d; ++after) *out++ = digit();
-  return static_cast<std::size_t>(length);
+  FieldDigits f;
+  if (!roundDirectly(x, d, f)) f = roundDecimal(x, d);
+  return layOutFixed(f, std::signbit(x) && x != 0 && f.kept != 0, w, d, text, justify);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 
 namespace {
 
-int openFailureNumber(int err) {
-  if (err == ENOENT || err == ENOTDIR) return 6416;
-  if (err == EMFILE || err == ENFILE) return 6417;
-  return 6414;
+IoError openFailureNumber(int err) {
+  if (err == ENOENT || err == ENOTDIR) return IoError::FileNotFound;
+  if (err == EMFILE || err == ENFILE) return IoError::TooManyOpenFiles;
+  return IoError::AccessNotAllowed;
 }
 
 }  // namespace
@@ -30,8 +30,9 @@ OpenedOutput openOutputFile(const char* name) {
     }
     // A new file that cannot be made (a full directory, no right to write
     // it) is refused access; only a lack of handles has its own report.
-    if (err == EMFILE || err == ENFILE) raiseIoFailure(6417, StatementKind::Open, name);
-    if (err != EEXIST) raiseIoFailure(6414, StatementKind::Open, name);
+    if (err == EMFILE || err == ENFILE)
+      raiseIoFailure(IoError::TooManyOpenFiles, StatementKind::Open, name);
+    if (err != EEXIST) raiseIoFailure(IoError::AccessNotAllowed, StatementKind::Open, name);
     // Made by someone else in the meantime: open it as an existing file.
   }
   int err = 0;
@@ -41,17 +42,19 @@ OpenedOutput openOutputFile(const char* name) {
     if (err == 0) return opened;
     if (err == EMFILE || err == ENFILE) break;
   }
-  raiseIoFailure(err == EMFILE || err == ENFILE ? 6417 : 6414, StatementKind::Open, name);
+  raiseIoFailure(err == EMFILE || err == ENFILE ? IoError::TooManyOpenFiles
+                                                : IoError::AccessNotAllowed,
+                 StatementKind::Open, name);
 }
 
-int writeFailureNumber(int err) {
-  if (err == ENOSPC || err == EFBIG) return 6422;
+IoError writeFailureNumber(int err) {
+  if (err == ENOSPC || err == EFBIG) return IoError::DeviceFull;
 #ifdef EDQUOT  // not among the Windows errno values
-  if (err == EDQUOT) return 6422;
+  if (err == EDQUOT) return IoError::DeviceFull;
 #endif
   if (err == EBADF || err == EACCES || err == EPERM || err == EROFS || err == EINVAL)
-    return 6421;
-  return 6423;
+    return IoError::ReadOnly;
+  return IoError::WriteFault;
 }
 
 void writeBlock(platform::Handle handle, const char* data, std::size_t n,
@@ -59,7 +62,7 @@ void writeBlock(platform::Handle handle, const char* data, std::size_t n,
   while (n > 0) {
     long stored = platform::writeSome(handle, data, n);
     if (stored < 0) raiseIoFailure(writeFailureNumber(static_cast<int>(-stored)), kind, name);
-    if (stored == 0) raiseIoFailure(6422, kind, name);
+    if (stored == 0) raiseIoFailure(IoError::DeviceFull, kind, name);
     data += stored;
     n -= static_cast<std::size_t>(stored);
   }

@@ -23,9 +23,9 @@ struct OpenedOutput {
 // missing one is created. Writes nothing. Raises F6417 or F6414 naming OPEN.
 OpenedOutput openOutputFile(const char* name);
 
-// The report number of a refused write or cut: 6422 for a full device, 6421
-// for a file that may not be written, 6423 for any other fault.
-int writeFailureNumber(int err);
+// The report of a refused write or cut: DeviceFull, ReadOnly for a file that
+// may not be written, WriteFault for any other fault.
+IoError writeFailureNumber(int err);
 
 // Writes all n bytes. A write that stores only part of them is continued;
 // one that then stores nothing is a full device (F6422). Failures raise the

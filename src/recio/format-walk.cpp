@@ -9,6 +9,17 @@ enum class Passed { On, Stopped, AtEnd };
 // format, nor (when finishing) a colon.
 Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& sink) {
   const Element& e = format.elements[walk.position];
+  if (isModeControl(e.edit)) {
+    // Sign control and the no-advance marks change nothing the walk keeps.
+    if (e.edit == Edit::Scale) walk.scaleFactor = e.width;
+    if (e.edit == Edit::BN || e.edit == Edit::BZ) walk.zeroBlanks = e.edit == Edit::BZ;
+    ++walk.position;
+    return Passed::On;
+  }
+  if (isMove(e.edit)) {
+    ++walk.position;
+    return sink.move(e) ? Passed::On : Passed::Stopped;
+  }
   switch (e.edit) {
     case Edit::Open:
       // Nesting was checked when the format was prepared.
@@ -20,8 +31,8 @@ Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& si
       // A group of nothing but moves may be repeated a billion times, or
       // nested sixteen deep with fifteen passes each (15^16 passes of the
       // innermost): its passes are carried out at once, however few.
-      if (group.passesLeft > 0 && onlyMoves(format, group.open, walk.position) &&
-          sink.repeatMoves(format, group.open, walk.position, group.passesLeft)) {
+      if (group.passesLeft > 0 && onlyMoves(format, group.open) &&
+          sink.repeatMoves(format, group.open, group.passesLeft)) {
         group.passesLeft = 0;
       }
       if (group.passesLeft > 0) {
@@ -33,25 +44,6 @@ Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& si
       }
       return Passed::On;
     }
-    case Edit::Scale:
-    case Edit::BN:
-    case Edit::BZ:
-    case Edit::SS:
-    case Edit::SP:
-    case Edit::Dollar:
-    case Edit::Backslash:
-      if (e.edit == Edit::Scale) walk.scaleFactor = e.width;
-      if (e.edit == Edit::BN || e.edit == Edit::BZ) walk.zeroBlanks = e.edit == Edit::BZ;
-      if (e.edit == Edit::SS || e.edit == Edit::SP) walk.plusSign = e.edit == Edit::SP;
-      ++walk.position;
-      sink.control(e);
-      return Passed::On;
-    case Edit::X:
-    case Edit::T:
-    case Edit::TL:
-    case Edit::TR:
-      ++walk.position;
-      return sink.move(e) ? Passed::On : Passed::Stopped;
     case Edit::Slash:
       ++walk.position;
       return sink.slash() ? Passed::On : Passed::Stopped;
@@ -71,29 +63,15 @@ Passed passElement(const PreparedFormat& format, WalkState& walk, FormatSink& si
 
 }  // namespace
 
-bool onlyMoves(const PreparedFormat& format, std::size_t open, std::size_t close) {
+bool onlyMoves(const PreparedFormat& format, std::size_t open) {
+  const std::size_t close = format.elements[open].close;
   for (std::size_t i = open + 1; i < close; ++i) {
-    switch (format.elements[i].edit) {
-      case Edit::Open:
-      case Edit::Close:
-      case Edit::X:
-      case Edit::T:
-      case Edit::TL:
-      case Edit::TR:
-      case Edit::Scale:
-      case Edit::BN:
-      case Edit::BZ:
-      case Edit::SS:
-      case Edit::SP:
-      case Edit::Dollar:
-      case Edit::Backslash:
-      // A colon does nothing while items remain, and the group's close is
-      // reached with no item left only if no colon stood in the pass.
-      case Edit::Colon:
-        break;
-      default:
-        return false;
-    }
+    const Edit edit = format.elements[i].edit;
+    // A colon does nothing while items remain, and the group's close is
+    // reached with no item left only if no colon stood in the pass.
+    if (!isMove(edit) && !isModeControl(edit) && edit != Edit::Open && edit != Edit::Close &&
+        edit != Edit::Colon)
+      return false;
   }
   return true;
 }

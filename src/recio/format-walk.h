@@ -20,11 +20,10 @@ struct WalkState {
   std::size_t position{0};          // the next element
   const Element* field{nullptr};    // the current data field
   std::int32_t repeatLeft{0};       // items the current field still serves
-  std::array<GroupPass, 16> groups;  // the first depth of them are open
+  std::array<GroupPass, kDeepestGroup> groups;  // the first depth of them are open
   int depth{0};
   std::int32_t scaleFactor{0};      // kP
   bool zeroBlanks{false};           // BZ; BN (blanks ignored) otherwise
-  bool plusSign{false};             // SP; SS otherwise
 };
 
 // What the walk meets between data fields. Input and output differ only
@@ -40,18 +39,14 @@ class FormatSink {
   virtual bool revert() = 0;
   // A break of the notation. Expected to end the run; if it returns, the
   // walk stops.
-  virtual void fault(int code) = 0;
-  // kP, BN, BZ, SS, SP, "$", "\", told after the walk has taken up the mode.
-  virtual void control(const Element& control) { (void)control; }
-  // The passes still to come of a group whose elements (format.elements
-  // between open and close) are only moves, mode controls, colons and such
-  // groups.
+  virtual void fault(IoError code) = 0;
+  // The passes still to come of the group whose "(" stands at open, when
+  // its elements are only moves, mode controls, colons and such groups.
   // They change nothing but where the next field starts, so a sink that can
   // carry out all of them at once does so and returns true; the walk then
   // closes the group. Otherwise the walk goes through them one by one.
-  virtual bool repeatMoves(const PreparedFormat& format, std::size_t open, std::size_t close,
-                           std::int32_t passes) {
-    (void)format, (void)open, (void)close, (void)passes;
+  virtual bool repeatMoves(const PreparedFormat& format, std::size_t open, std::int32_t passes) {
+    (void)format, (void)open, (void)passes;
     return false;
   }
 
@@ -70,12 +65,13 @@ struct WalkStep {
   const Element* field{nullptr};  // set for WalkStop::Field
 };
 
-// Whether the elements strictly between open and close are only moves, mode
-// controls, colons and groups of them: no data field, "/", literal or fault.
-bool onlyMoves(const PreparedFormat& format, std::size_t open, std::size_t close);
+// Whether the elements of the complete group whose "(" stands at open are
+// only moves, mode controls, colons and groups of them: no data field, "/",
+// literal or fault.
+bool onlyMoves(const PreparedFormat& format, std::size_t open);
 
 // The start of a statement: first element, nothing pending, scale factor 0,
-// sign control off, blank control from the connection.
+// blank control from the connection.
 WalkState startWalk(bool zeroBlanks = false);
 
 // Moves on to the data field that serves the next item, past whatever

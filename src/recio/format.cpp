@@ -1,11 +1,12 @@
 // Preparing a format text: one pass over its characters into elements.
 #include "recio/format.h"
 
+#include <array>
+
 namespace {
 
 constexpr int kEndOfText = -1;
 constexpr std::int64_t kLargestNumber = 2147483647;
-constexpr int kDeepestGroup = 16;
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -15,7 +16,7 @@ class FormatParser {
 
   PreparedFormat run() {
     if (peek() != '(') {
-      fault(6981);
+      fault(IoError::FormatLeftParenthesis);
     } else {
       ++at_;
       list();
@@ -35,11 +36,11 @@ class FormatParser {
   }
 
   // A break found at the character examined now.
-  void fault(int code) { faultAt(code, at_); }
+  void fault(IoError code) { faultAt(code, at_); }
 
   // A break found at the character at, for breaks seen only once the
   // character has been passed.
-  void faultAt(int code, std::size_t at) {
+  void faultAt(IoError code, std::size_t at) {
     Element e;
     e.edit = Edit::Fault;
     e.faultCode = code;
@@ -61,7 +62,7 @@ class FormatParser {
       n = n * 10 + (text_[at_] - '0');
       ++at_;
       if (n > kLargestNumber) {
-        faultAt(6991, at_ - 1);
+        faultAt(IoError::FormatIntegerOutOfRange, at_ - 1);
         return false;
       }
     }
@@ -72,7 +73,7 @@ class FormatParser {
   // A number that the notation requires at this place.
   bool requiredNumber(std::int32_t& value) {
     if (!isDigit(peek())) {
-      fault(6980);
+      fault(IoError::FormatIntegerExpected);
       return false;
     }
     return number(value);
@@ -83,9 +84,9 @@ class FormatParser {
     bool afterComma = false;
     for (;;) {
       int c = peek();
-      if (c == kEndOfText) return fault(6988);
+      if (c == kEndOfText) return fault(IoError::FormatEndUnexpected);
       if (c == ',') {
-        if (afterComma) return fault(6989);
+        if (afterComma) return fault(IoError::FormatCharacterUnexpected);
         ++at_;
         afterComma = true;
         continue;
@@ -95,6 +96,8 @@ class FormatParser {
         ++at_;
         if (depth == 0) return finish();
         --depth;
+        format_.elements[openAt_[static_cast<std::size_t>(depth)]].close =
+            static_cast<std::uint32_t>(format_.elements.size());
         add(Edit::Close);
         continue;
       }
@@ -110,13 +113,14 @@ class FormatParser {
 
   bool group(std::int32_t repeat, int& depth) {
     if (depth == kDeepestGroup) {
-      fault(6986);
+      fault(IoError::FormatNestingLimit);
       return false;
     }
     ++at_;
     // The last group opened directly inside the outer parentheses is where
     // the format reverts to.
     if (depth == 0) format_.reversion = format_.elements.size();
+    openAt_[static_cast<std::size_t>(depth)] = format_.elements.size();
     ++depth;
     add(Edit::Open);
     format_.elements.back().repeat = repeat;
@@ -134,7 +138,7 @@ class FormatParser {
       std::int32_t n = 0;
       if (!requiredNumber(n)) return false;
       if (peek() != 'P') {
-        fault(6982);
+        fault(IoError::FormatPositiveInteger);
         return false;
       }
       ++at_;
@@ -147,7 +151,7 @@ class FormatParser {
       case 'I': case 'F': case 'E': case 'D': case 'G': case 'L': case 'A': case 'Z':
         return dataField(c, 1);
       case 'X': case 'H': case 'P':
-        faultAt(6984, at_ - 1);
+        faultAt(IoError::FormatCountExpected, at_ - 1);
         return false;
       case 'T': {
         Edit edit = Edit::T;
@@ -176,7 +180,7 @@ class FormatParser {
       case 'B': {
         int next = peek();
         if (next != 'N' && next != 'Z') {
-          fault(6985);
+          fault(IoError::FormatBlankControl);
           return false;
         }
         ++at_;
@@ -192,7 +196,7 @@ class FormatParser {
       case '\'':
         return quotedLiteral();
       default:
-        faultAt(6989, at_ - 1);
+        faultAt(IoError::FormatCharacterUnexpected, at_ - 1);
         return false;
     }
   }
@@ -206,7 +210,7 @@ class FormatParser {
       return true;
     }
     if (n == 0) {
-      fault(6982);
+      fault(IoError::FormatPositiveInteger);
       return false;
     }
     switch (c) {
@@ -223,7 +227,7 @@ class FormatParser {
       case '(':
         return group(n, depth);
       default:
-        fault(6983);
+        fault(IoError::FormatRepeatNotAllowed);
         return false;
     }
   }
@@ -252,14 +256,14 @@ class FormatParser {
           ++at_;
           if (!requiredNumber(e.digits)) return false;
           if (e.digits > e.width) {
-            fault(6990);
+            fault(IoError::FormatDigitsExceedWidth);
             return false;
           }
           e.digitsGiven = true;
         }
       } else if (e.edit != Edit::L) {
         if (peek() != '.') {
-          fault(6987);
+          fault(IoError::FormatPointExpected);
           return false;
         }
         ++at_;
@@ -286,7 +290,7 @@ class FormatParser {
   // nH: the n characters right after the H, blanks included.
   bool countedLiteral(std::int32_t n) {
     if (text_.size() - at_ < static_cast<std::size_t>(n)) {
-      fault(6988);
+      fault(IoError::FormatEndUnexpected);
       return false;
     }
     std::size_t start = format_.text.size();
@@ -302,7 +306,7 @@ class FormatParser {
     for (;;) {
       if (at_ == text_.size()) {
         format_.text.resize(start);
-        fault(6988);
+        fault(IoError::FormatEndUnexpected);
         return false;
       }
       char c = text_[at_++];
@@ -319,6 +323,7 @@ class FormatParser {
   std::string_view text_;
   std::size_t at_{0};
   PreparedFormat format_;
+  std::array<std::size_t, kDeepestGroup> openAt_{};  // the "(" of each open group
 };
 
 }  // namespace

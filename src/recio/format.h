@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recio/report.h"
+
 enum class Edit {
   // Data fields: each serves one item per repeat.
   I, F, E, D, G, L, A, Z,
@@ -37,8 +39,12 @@ struct Element {
   std::uint32_t textStart{0};   // literal: its characters in PreparedFormat::text;
                                 // fault: where in the format text the break was found
   std::uint32_t textLength{0};
-  int faultCode{0};          // set only for Edit::Fault
+  std::uint32_t close{0};    // Open of a complete group: where its Close stands
+  IoError faultCode{IoError::None};  // set only for Edit::Fault
 };
+
+// Groups nest at most this deep inside the outer parentheses.
+constexpr int kDeepestGroup = 16;
 
 // The last element is always End or Fault, so a walk never runs off the end.
 struct PreparedFormat {
@@ -49,7 +55,7 @@ struct PreparedFormat {
 };
 
 // Prepares a format text. Never fails: where the notation breaks, a Fault
-// element with its error number (6980 to 6991) ends the elements, and the
+// element with its error (one that isFormatFault names) ends the elements, and the
 // elements before it stay usable.
 PreparedFormat prepareFormat(std::string_view text);
 
@@ -58,3 +64,16 @@ std::string_view literalText(const PreparedFormat& format, const Element& litera
 
 // I, F, E, D, G, L, A or Z.
 constexpr bool isDataField(Edit edit) { return edit <= Edit::Z; }
+
+// The fields that may serve an item, by the item's kind. A and Z take the
+// item's bytes, whatever its kind, and serve input only.
+constexpr bool isIntegerField(Edit edit) { return edit == Edit::I; }
+constexpr bool isRealField(Edit edit) {
+  return edit == Edit::F || edit == Edit::E || edit == Edit::D || edit == Edit::G;
+}
+constexpr bool isBytesField(Edit edit) { return edit == Edit::A || edit == Edit::Z; }
+
+// X, T, TL, TR: they change only where the next field starts.
+constexpr bool isMove(Edit edit) { return edit >= Edit::X && edit <= Edit::TR; }
+// kP, BN, BZ, SS, SP, "$", "\": they set a mode of the statement.
+constexpr bool isModeControl(Edit edit) { return edit >= Edit::Scale && edit <= Edit::Backslash; }

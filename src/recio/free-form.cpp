@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "recio/input-cursor.h"
 #include "recio/number-text.h"
 #include "recio/report.h"
 
@@ -16,34 +17,24 @@ enum class ValueForm { Plain, Quoted, Pair };
 // statement.
 struct FreeFormRead {
   InputConnection& unit;
+  InputCursor cursor;
   Separator lastSeparator{Separator::Comma};
   std::int32_t pendingRepeats{0};
   std::string valueText;  // the current constant, kept for its repeats
   ValueForm form{ValueForm::Plain};
   bool recordEnded{false};  // the last value ended at its record's end, already passed
-  // A statement starts on a record boundary; the byte after each LF begins
-  // another record, counted on the unit.
-  bool recordStart{true};
 
-  explicit FreeFormRead(InputConnection& connection) : unit(connection) {}
+  explicit FreeFormRead(InputConnection& connection) : unit(connection), cursor(connection) {}
 
-  [[noreturn]] void fail(int number) const {
+  [[noreturn]] void fail(IoError number) const {
     raiseIoFailure(number, StatementKind::Read, unit.name);
   }
 
   // A byte that the items need; the end of the input here ends the run.
   int take() {
-    int c = nextByte(unit);
-    if (c == kEndOfFile) fail(6501);
-    if (recordStart) ++unit.records;
-    recordStart = c == '\n';
+    int c = cursor.takeByte();
+    if (c == kEndOfFile) fail(IoError::EndOfFile);
     return c;
-  }
-
-  // Passes the rest of a record whose CR the value has just met.
-  void skipRest() {
-    skipRecord(unit);
-    recordStart = true;
   }
 
   void readValue();
@@ -64,9 +55,6 @@ void FreeFormRead::readValue() {
   for (;;) {
     int c = take();
     switch (c) {
-      case '\r':
-        skipRest();
-        [[fallthrough]];
       case '\n':
         // The record end counts as a blank. A value ended by it has passed
         // its record, so the end of the statement must not skip another one;
@@ -93,10 +81,10 @@ void FreeFormRead::readValue() {
         lastSeparator = Separator::Slash;
         return;
       case '*': {
-        if (countGiven) fail(6503);
+        if (countGiven) fail(IoError::MultipleRepeat);
         std::int32_t count = 0;
-        if (int error = parseInteger(valueText, count)) fail(error);
-        if (count <= 0) fail(6502);
+        if (IoError error = parseInteger(valueText, count); error != IoError::None) fail(error);
+        if (count <= 0) fail(IoError::RepeatNotPositive);
         pendingRepeats = count - 1;
         countGiven = count > 1;
         valueText.clear();
@@ -127,17 +115,12 @@ void FreeFormRead::readValue() {
 void FreeFormRead::readQuoted() {
   form = ValueForm::Quoted;
   for (;;) {
-    int c = take();
-    if (c == '\r') {
-      skipRest();
-      continue;
-    }
-    if (c != '\'') continue;
-    // The byte after the apostrophe decides whether it was doubled; the run
-    // ends at this value whatever that byte is.
-    int next = nextByte(unit);
-    if (next == '\n') recordStart = true;
-    if (next != '\'') return;
+    if (take() != '\'') continue;
+    // The byte after the apostrophe decides whether it was doubled. Unless
+    // it is one, the value ends here and its conversion is refused at once,
+    // so nothing reads on after this byte: it is taken as it stands, a CR
+    // too, without passing the rest of its record.
+    if (nextByte(unit) != '\'') return;
   }
 }
 
@@ -146,21 +129,19 @@ void FreeFormRead::readQuoted() {
 void FreeFormRead::readPair() {
   form = ValueForm::Pair;
   for (;;) {
-    int c = take();
-    if (c == '\r') skipRest();
-    if (c == ')') return;
+    if (take() == ')') return;
   }
 }
 
 void FreeFormRead::store(const FreeFormItem& item) const {
-  if (form != ValueForm::Plain) fail(6504);
-  int error = 0;
+  if (form != ValueForm::Plain) fail(IoError::InvalidNumber);
+  IoError error = IoError::None;
   if (auto* integer = std::get_if<std::int32_t*>(&item)) {
     error = parseInteger(valueText, **integer);
   } else {
     error = parseReal(valueText, 0, 0, *std::get<float*>(item));
   }
-  if (error != 0) fail(error);
+  if (error != IoError::None) fail(error);
 }
 
 }  // namespace
@@ -184,6 +165,6 @@ void readFreeForm(InputConnection& unit, std::span<const FreeFormItem> items) {
   if (unit.kind == InputKind::Console) {
     endConsoleStatement(unit, read.recordEnded);
   } else if (!read.recordEnded) {
-    skipRecord(unit);
+    read.cursor.passRecord();
   }
 }

@@ -11,13 +11,13 @@ constexpr char kCtrlZ = 0x1A;
 
 bool isEndPadding(char c) { return c == kCtrlZ || c == '\0'; }
 
-[[noreturn]] void failRead(const InputConnection& unit, int number) {
+[[noreturn]] void failRead(const InputConnection& unit, IoError number) {
   raiseIoFailure(number, StatementKind::Read, unit.name);
 }
 
 int nextConsoleByte(InputConnection& unit) {
   long n = platform::readSome(unit.handle, unit.buffer.data(), kConsoleRead);
-  if (n < 0) failRead(unit, 6500);
+  if (n < 0) failRead(unit, IoError::ReadRefused);
   if (n == 0) {
     unit.atEnd = true;
     return kEndOfFile;
@@ -29,10 +29,10 @@ int nextConsoleByte(InputConnection& unit) {
   // that does not end with CR LF therefore holds an overlong line.
   if (unit.terminal && count == kConsoleRead &&
       !(bytes[count - 2] == '\r' && bytes[count - 1] == '\n'))
-    failRead(unit, 6407);
+    failRead(unit, IoError::TerminalOverflow);
   // Ctrl-Z typed last on a line, before its CR LF, ends the console input;
   // the rest of that line is never read.
-  if (count >= 3 && bytes[count - 3] == kCtrlZ) failRead(unit, 6501);
+  if (count >= 3 && bytes[count - 3] == kCtrlZ) failRead(unit, IoError::EndOfFile);
   unit.position = 0;
   unit.end = count;
   return static_cast<unsigned char>(unit.buffer[unit.position++]);
@@ -62,7 +62,7 @@ int nextFileByte(InputConnection& unit) {
 
   while (!unit.noMoreData) {
     long n = platform::readSome(unit.handle, unit.buffer.data(), unit.buffer.size());
-    if (n < 0) failRead(unit, 6500);
+    if (n < 0) failRead(unit, IoError::ReadRefused);
     if (n == 0) {
       unit.noMoreData = true;
       break;
@@ -146,5 +146,5 @@ void closeInput(InputConnection& unit) {
   platform::Handle handle = unit.handle;
   unit.handle = platform::kNoHandle;
   if (platform::closeHandle(handle) != 0)
-    raiseIoFailure(6500, StatementKind::Close, unit.name);
+    raiseIoFailure(IoError::ReadRefused, StatementKind::Close, unit.name);
 }

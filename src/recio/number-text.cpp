@@ -136,7 +136,7 @@ bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor,
   return true;
 }
 
-int parseInteger(std::string_view text, std::int32_t& value) {
+IoError parseInteger(std::string_view text, std::int32_t& value) {
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -149,11 +149,11 @@ int parseInteger(std::string_view text, std::int32_t& value) {
   if (hash != std::string_view::npos) {
     std::uint64_t given = 0;
     for (std::size_t j = i; j < hash; ++j) {
-      if (!isDecimalDigit(text[j])) return 6101;
+      if (!isDecimalDigit(text[j])) return IoError::InvalidInteger;
       given = appendDigit(given, 10, digitValue(text[j]));
     }
     if (hash > i) {
-      if (given < 2 || given > 36) return 6303;
+      if (given < 2 || given > 36) return IoError::IllegalRadix;
       radix = static_cast<unsigned>(given);
     } else {
       radix = 16;
@@ -163,29 +163,29 @@ int parseInteger(std::string_view text, std::int32_t& value) {
 
   std::uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
-    if (text[i] == '#') return 6302;
+    if (text[i] == '#') return IoError::MultipleRadix;
     const unsigned digit = digitValue(text[i]);
-    if (digit >= radix) return 6101;
+    if (digit >= radix) return IoError::InvalidInteger;
     magnitude = appendDigit(magnitude, radix, digit);
   }
 
   if (hash == std::string_view::npos) {
-    if (magnitude > kLargestDecimal) return 6100;
+    if (magnitude > kLargestDecimal) return IoError::IntegerOverflow;
     const auto m = static_cast<std::int32_t>(magnitude);
     value = negative ? -m : m;
-    return 0;
+    return IoError::None;
   }
   // A radix text gives the bits of the item: patterns from 2^31 on are the
   // negative values, and a minus sign negates in two's complement.
-  if (magnitude > kLargestPattern) return 6100;
+  if (magnitude > kLargestPattern) return IoError::IntegerOverflow;
   std::uint32_t pattern = static_cast<std::uint32_t>(magnitude);
   if (negative) pattern = 0u - pattern;
   value = static_cast<std::int32_t>(pattern);
-  return 0;
+  return IoError::None;
 }
 
-int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float& value) {
-  if (text.size() > 100) return 6103;
+IoError parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float& value) {
+  if (text.size() > 100) return IoError::InvalidReal;
   const std::size_t n = text.size();
   std::size_t i = 0;
   bool negative = false;
@@ -216,7 +216,7 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
         ++exponent;  // a dropped digit before the point still counts for the magnitude
       }
     } else if (c == '.') {
-      if (point) return anyDigit ? 6103 : 6102;
+      if (point) return anyDigit ? IoError::InvalidReal : IoError::RealIndefinite;
       point = true;
     } else {
       break;
@@ -230,16 +230,16 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
     if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
       ++i;
     } else if (c != '+' && c != '-') {
-      return 6103;
+      return IoError::InvalidReal;
     }
     bool exponentNegative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
       exponentNegative = text[i] == '-';
       ++i;
     }
-    if (i == n) return 6103;
+    if (i == n) return IoError::InvalidReal;
     for (; i < n; ++i) {
-      if (!isDecimalDigit(text[i])) return 6103;
+      if (!isDecimalDigit(text[i])) return IoError::InvalidReal;
       written = std::min(written * 10 + (text[i] - '0'), kExponentClamp);
     }
     hasExponent = true;
@@ -248,11 +248,11 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
 
   if (!anyDigit) {
     value = 0.0f;
-    return 0;
+    return IoError::None;
   }
   if (kept == 0) {
     value = negative ? -0.0f : 0.0f;
-    return 0;
+    return IoError::None;
   }
 
   exponent += hasExponent ? written : -static_cast<long>(scaleFactor);
@@ -261,7 +261,7 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
 
   // The value lies between 10^(kept+exponent-1) and 10^(kept+exponent).
   const long magnitude = kept + exponent;
-  if (magnitude > 40) return 6104;
+  if (magnitude > 40) return IoError::RealOverflow;
   double result = 0.0;
   if (exactDecimal(mantissa, exponent, result)) {
   } else if (magnitude >= -330) {
@@ -272,8 +272,8 @@ int parseReal(std::string_view text, int impliedDecimals, int scaleFactor, float
     // float range; the result then stays zero, which is the nearest float.
     std::from_chars(digits, end, result);
   }
-  if (result > static_cast<double>(FLT_MAX)) return 6104;
+  if (result > static_cast<double>(FLT_MAX)) return IoError::RealOverflow;
   const float stored = static_cast<float>(result);
   value = negative ? -stored : stored;
-  return 0;
+  return IoError::None;
 }

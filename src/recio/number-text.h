@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "recio/report.h"
+
 // Converts an integer text: an optional sign and decimal digits (magnitude at
 // most 2147483647), or an optional sign, an optional decimal radix from 2 to
 // 36 (16 when absent), "#" and digits of that radix giving a 32-bit pattern
 // (a pattern of 2147483648 or more is negative; "-" negates it). A text with
 // no digits (empty, a sign alone, "#") is 0. The text may be of any length.
-// Returns 0 and sets value, or returns the error number and leaves value
-// unchanged: 6100 magnitude too large, 6101 a character outside the form,
+// Returns IoError::None and sets value, or returns the error and leaves
+// value unchanged: 6100 magnitude too large, 6101 a character outside the form,
 // 6302 a second "#", 6303 a radix outside 2 to 36.
-[[nodiscard]] int parseInteger(std::string_view text, std::int32_t& value);
+[[nodiscard]] IoError parseInteger(std::string_view text, std::int32_t& value);
 
 // Converts a real text: an optional sign, decimal digits with at most one
 // point, and an optional exponent ("E", "e", "D" or "d" with an optional
@@ -25,11 +27,11 @@
 // -scaleFactor. Both are exact shifts of the decimal exponent: the decimal
 // value is rounded once to the nearest double and then to the nearest float.
 //
-// Returns 0 and sets value, or returns the error number and leaves value
-// unchanged: 6102 two points before any digit, 6103 a text outside the form
+// Returns IoError::None and sets value, or returns the error and leaves
+// value unchanged: 6102 two points before any digit, 6103 a text outside the form
 // or longer than 100 characters, 6104 a magnitude above the largest float.
 // A magnitude below the float range gives a denormal or zero, no error.
-[[nodiscard]] int parseReal(std::string_view text, int impliedDecimals, int scaleFactor,
+[[nodiscard]] IoError parseReal(std::string_view text, int impliedDecimals, int scaleFactor,
                             float& value);
 
 // The plain form of a numeric field as a tower record usually holds it:

@@ -46,10 +46,10 @@ struct FormattedReadBuffers {
 };
 
 // Reads the items in order, starting at the record where the unit stands and
-// ending at the start of the record after the last one the read touched. A
-// record is taken whole when something first needs it (the bytes the
-// connection holds as data, then nextByte), so that moves to the left find
-// its characters again.
+// ending at the start of the record after the last one the read touched.
+// Records and fields are taken through the input cursor: a record whole
+// when something first needs it, so that moves to the left find its
+// characters again.
 //
 // Returns 0, or -1 when endBranch is set and the end of the file was met (the
 // items read before keep their new values). Every failure ends the run:

@@ -9,51 +9,53 @@
 namespace {
 
 struct IoMessage {
-  int number;
+  IoError number;
   std::string_view text;
 };
 
 constexpr IoMessage kIoMessages[] = {
-    {6100, "INTEGER overflow on input"},
-    {6101, "invalid INTEGER"},
-    {6102, "REAL indefinite ( uninitialized or previous error )"},
-    {6103, "invalid REAL"},
-    {6104, "REAL math overflow"},
-    {6205, "A edit descriptor expected for CHARACTER"},
-    {6206, "E, F, D, or G edit descriptor expected for REAL"},
-    {6207, "I edit descriptor expected for INTEGER"},
-    {6302, "multiple radix specifiers"},
-    {6303, "illegal radix specifier"},
-    {6407, "terminal buffer overflow"},
-    {6408, "comma delimiter disabled after left repositioning"},
-    {6414, "access not allowed"},
-    {6416, "file not found"},
-    {6417, "too many open files"},
-    {6421, "file read-only or locked against writing"},
-    {6422, "no space left on device"},
-    {6423, "write fault on device"},
-    {6500, "file not open for reading or file locked"},
-    {6501, "end of file encountered"},
-    {6502, "positive integer expected in repeat field"},
-    {6503, "multiple repeat field"},
-    {6504, "invalid number in input"},
-    {6505, "output form must be 1 or 2"},
-    {6506, "column slot must lie between 1 and 7"},
-    {6509, "H or apostrophe edit descriptor illegal on input"},
-    {6510, "illegal character in hexadecimal input"},
-    {6700, "heap space limit exceeded"},
-    {6980, "integer expected in format"},
-    {6981, "initial left parenthesis expected in format"},
-    {6982, "positive integer expected in format"},
-    {6983, "repeat count on nonrepeatable descriptor"},
-    {6984, "integer expected preceding H, X, or P edit descriptor"},
-    {6985, "N or Z expected after B in format"},
-    {6986, "format nesting limit exceeded"},
-    {6987, "'.' expected in format"},
-    {6988, "unexpected end of format"},
-    {6989, "unexpected character in format"},
-    {6990, "M field exceeds W field in I edit descriptor"},
-    {6991, "integer out of range in format"},
+    {IoError::IntegerOverflow, "INTEGER overflow on input"},
+    {IoError::InvalidInteger, "invalid INTEGER"},
+    {IoError::RealIndefinite, "REAL indefinite ( uninitialized or previous error )"},
+    {IoError::InvalidReal, "invalid REAL"},
+    {IoError::RealOverflow, "REAL math overflow"},
+    {IoError::CharacterFieldExpected, "A edit descriptor expected for CHARACTER"},
+    {IoError::RealFieldExpected, "E, F, D, or G edit descriptor expected for REAL"},
+    {IoError::IntegerFieldExpected, "I edit descriptor expected for INTEGER"},
+    {IoError::MultipleRadix, "multiple radix specifiers"},
+    {IoError::IllegalRadix, "illegal radix specifier"},
+    {IoError::TerminalOverflow, "terminal buffer overflow"},
+    // Never raised: a comma ends a numeric field also after a move to the
+    // left. The number keeps its text so that it never takes another meaning.
+    {IoError::CommaAfterLeftMove, "comma delimiter disabled after left repositioning"},
+    {IoError::AccessNotAllowed, "access not allowed"},
+    {IoError::FileNotFound, "file not found"},
+    {IoError::TooManyOpenFiles, "too many open files"},
+    {IoError::ReadOnly, "file read-only or locked against writing"},
+    {IoError::DeviceFull, "no space left on device"},
+    {IoError::WriteFault, "write fault on device"},
+    {IoError::ReadRefused, "file not open for reading or file locked"},
+    {IoError::EndOfFile, "end of file encountered"},
+    {IoError::RepeatNotPositive, "positive integer expected in repeat field"},
+    {IoError::MultipleRepeat, "multiple repeat field"},
+    {IoError::InvalidNumber, "invalid number in input"},
+    {IoError::BadOutputForm, "output form must be 1 or 2"},
+    {IoError::BadColumnSlot, "column slot must lie between 1 and 7"},
+    {IoError::LiteralOnInput, "H or apostrophe edit descriptor illegal on input"},
+    {IoError::BadHexCharacter, "illegal character in hexadecimal input"},
+    {IoError::NoHeapSpace, "heap space limit exceeded"},
+    {IoError::FormatIntegerExpected, "integer expected in format"},
+    {IoError::FormatLeftParenthesis, "initial left parenthesis expected in format"},
+    {IoError::FormatPositiveInteger, "positive integer expected in format"},
+    {IoError::FormatRepeatNotAllowed, "repeat count on nonrepeatable descriptor"},
+    {IoError::FormatCountExpected, "integer expected preceding H, X, or P edit descriptor"},
+    {IoError::FormatBlankControl, "N or Z expected after B in format"},
+    {IoError::FormatNestingLimit, "format nesting limit exceeded"},
+    {IoError::FormatPointExpected, "'.' expected in format"},
+    {IoError::FormatEndUnexpected, "unexpected end of format"},
+    {IoError::FormatCharacterUnexpected, "unexpected character in format"},
+    {IoError::FormatDigitsExceedWidth, "M field exceeds W field in I edit descriptor"},
+    {IoError::FormatIntegerOutOfRange, "integer out of range in format"},
 };
 
 constexpr std::array<std::string_view, 13> kFloatingPointTexts = {
@@ -82,25 +84,42 @@ void writePiece(std::string_view piece) {
   platform::writeSome(platform::kStandardError, piece.data(), piece.size());
 }
 
+// The pieces of a report in the order they reach the standard error stream,
+// each of them one write there.
+template <typename Piece>
+void reportPieces(const RunReport& report, Piece piece) {
+  piece("\r\n");
+  piece("run-time error ");
+  piece(report.code);
+  if (!report.where.empty()) {
+    piece(": ");
+    piece(report.where);
+  }
+  piece("\r\n- ");
+  piece(report.message);
+  piece("\r\n");
+}
+
 }  // namespace
 
-std::string_view ioMessage(int number) {
+std::string_view ioMessage(IoError number) {
   for (const auto& m : kIoMessages)
     if (m.number == number) return m.text;
   return "";
 }
 
-RunReport ioReport(int number, StatementKind kind, std::string_view name) {
+RunReport ioReport(IoError number, StatementKind kind, std::string_view name) {
   RunReport report;
   report.code = "F";
-  report.code += std::to_string(number);
+  report.code += std::to_string(static_cast<int>(number));
+  report.error = number;
   report.where.append(statementName(kind)).append("(").append(name).append(")");
   report.message = std::string(ioMessage(number));
   report.exitStatus = 1;
   return report;
 }
 
-void raiseIoFailure(int number, StatementKind kind, std::string_view name) {
+void raiseIoFailure(IoError number, StatementKind kind, std::string_view name) {
   throw ioReport(number, kind, name);
 }
 
@@ -127,28 +146,16 @@ void raiseFloatingPointException(int xx) {
 }
 
 std::string reportText(const RunReport& report) {
-  std::string text = "\r\nrun-time error " + report.code;
-  if (!report.where.empty()) text += ": " + report.where;
-  text += "\r\n- " + report.message + "\r\n";
+  std::string text;
+  reportPieces(report, [&](std::string_view piece) { text += piece; });
   return text;
 }
 
-void writeReport(const RunReport& report) {
-  writePiece("\r\n");
-  writePiece("run-time error ");
-  writePiece(report.code);
-  if (!report.where.empty()) {
-    writePiece(": ");
-    writePiece(report.where);
-  }
-  writePiece("\r\n- ");
-  writePiece(report.message);
-  writePiece("\r\n");
-}
+void writeReport(const RunReport& report) { reportPieces(report, writePiece); }
 
-void writeIoReport(int number, StatementKind kind, std::string_view name) {
+void writeIoReport(IoError number, StatementKind kind, std::string_view name) {
   char code[8];
-  std::snprintf(code, sizeof code, "F%04d", number);
+  std::snprintf(code, sizeof code, "F%04d", static_cast<int>(number));
   writePiece("\r\n");
   writePiece("run-time error ");
   writePiece(code);

@@ -33,16 +33,11 @@ class FormattedWrite final : public FormatSink {
     nextRecord();
     return true;
   }
-  void fault(int code) override { raiseIoFailure(code, StatementKind::Write, unit_.name); }
+  void fault(IoError code) override { raiseIoFailure(code, StatementKind::Write, unit_.name); }
 
   void field(const Element& field, const OutputItem& item) {
     const auto* integer = std::get_if<std::int32_t>(&item);
-    if (integer) {
-      if (field.edit != Edit::I) raiseIoFailure(6207, StatementKind::Write, unit_.name);
-    } else if (field.edit != Edit::F && field.edit != Edit::E && field.edit != Edit::D &&
-               field.edit != Edit::G) {
-      raiseIoFailure(6206, StatementKind::Write, unit_.name);
-    }
+    if (integer ? !isIntegerField(field.edit) : !isRealField(field.edit)) noField(item);
     // E, D and G are accepted for reals; this system's formats never use
     // them, and they are laid out as F.
     const std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : 0;
@@ -70,8 +65,10 @@ class FormattedWrite final : public FormatSink {
     appendField(unit_, std::string_view(text, length), width);
   }
 
-  void noField(const OutputItem& item) {
-    raiseIoFailure(std::holds_alternative<std::int32_t>(item) ? 6207 : 6206,
+  // An item that meets no field, or one of another kind.
+  [[noreturn]] void noField(const OutputItem& item) {
+    raiseIoFailure(std::holds_alternative<std::int32_t>(item) ? IoError::IntegerFieldExpected
+                                                              : IoError::RealFieldExpected,
                    StatementKind::Write, unit_.name);
   }
 

@@ -379,7 +379,8 @@ const EdgeCase kArcTangentEdges[] = {
     {"2^-32", withExponent(kIntegerBit, -32)},
     {"2^-33", withExponent(kIntegerBit, -33)},
     {"2^-32 + ulp", withExponent(kIntegerBit + 1, -32)},
-    {"3/512 (a step exactly)", withExponent(0xC000000000000000u, -8)},
+    {"3/256 (a step exactly)", withExponent(0xC000000000000000u, -7)},
+    {"3/512 (halfway between steps)", withExponent(0xC000000000000000u, -8)},
     {"512", withExponent(kIntegerBit, 9)},
     {"near 256/255 (a step, inverted)", withExponent(0x8080808080808081u, 0)},
     {"2^63", withExponent(kIntegerBit, 63)},
@@ -467,6 +468,41 @@ TEST(ExtendedArcTangent, IsOdd) {
     expected.signExponent |= kNegative;
     ASSERT_EQ(arcTangentBits(negative), expected) << describe(x);
   }
+}
+
+// The points where the reduction changes its table entry: there the reduced
+// argument is at its largest and the series' cut matters most, and a slip in
+// choosing the entry shows at once. Each point and its two neighbours.
+void checkAround(Checker& checker, const char* name, ExtendedBits x) {
+  const ExtendedBits neighbours[] = {
+      {x.significand - 1, x.signExponent}, x, {x.significand + 1, x.signExponent}};
+  for (const ExtendedBits& y : neighbours)
+    if ((y.significand >> 63) != 0 && !checker.check(y)) ADD_FAILURE() << name << " " << describe(y);
+}
+
+TEST(ExtendedLogarithm, AroundEveryIntervalBoundary) {
+  Checker checker(kLogarithm);
+  for (int exponent : {-1000, -1, 0, 1, 20}) {
+    // m = 1 + (2i + 1)/512, between intervals i and i + 1.
+    for (std::uint64_t k = 1; k < 512; k += 2)
+      checkAround(checker, "ln", withExponent(kIntegerBit + (k << 54), exponent));
+  }
+  print("ln, interval boundaries", checker.tally());
+}
+
+TEST(ExtendedArcTangent, AroundEveryStepBoundary) {
+  Checker checker(kArcTangent);
+  Real boundary(64);
+  for (int k = 1; k < 2 * kArcTangentSteps; k += 2) {
+    // t = k/512, between steps, and 512/k, where 1/t is.
+    mpfr_set_ui(boundary.v, k, MPFR_RNDN);
+    mpfr_div_ui(boundary.v, boundary.v, 512, MPFR_RNDN);
+    checkAround(checker, "atan", toBits(boundary.v));
+    mpfr_set_ui(boundary.v, 512, MPFR_RNDN);
+    mpfr_div_ui(boundary.v, boundary.v, k, MPFR_RNDN);
+    checkAround(checker, "atan", toBits(boundary.v));
+  }
+  print("atan, step boundaries", checker.tally());
 }
 
 TEST(ExtendedLogarithm, RandomArgumentsAgainstMpfr) { checkRanges(kLogarithm, kLogarithmRanges, 100000, 1); }

@@ -2,6 +2,7 @@
 #include "flux/hour.h"
 
 #include "flux/extended.h"
+#include "flux/random-hours.h"
 #include "flux/worked-hour.h"
 #include "recio/report.h"
 
@@ -169,15 +170,17 @@ TEST(ComputeHour, ArithmeticFailuresEndTheRun) {
 }
 
 TEST(ExtendedFunctions, ZeroArgumentsNeedNoReport) {
-  EXPECT_EQ(extended::powerQuarter(0.0L), 0.0L);
-  EXPECT_EQ(extended::squareRoot(-0.0L), 0.0L);
-  EXPECT_FALSE(std::signbit(extended::squareRoot(-0.0L)));
-  EXPECT_EQ(extended::arcTangent(0.0L), 0.0L);
+  const Extended zero{0};
+  const Extended minusZero = -zero;
+  EXPECT_TRUE(extended::powerQuarter(zero) == zero);
+  EXPECT_TRUE(extended::squareRoot(minusZero) == zero);
+  EXPECT_FALSE(extended::isNegative(extended::squareRoot(minusZero)));
+  EXPECT_TRUE(extended::arcTangent(zero) == zero);
 }
 
 TEST(ExtendedFunctions, LogOfZeroIsASingularity) {
   try {
-    extended::ln(0.0L);
+    extended::ln(Extended{0});
     ADD_FAILURE() << "no report";
   } catch (const RunReport& report) {
     EXPECT_EQ(reportText(report), "\r\nrun-time error M6202: MATH\r\n- log: SING error\r\n");
@@ -347,87 +350,6 @@ HourResult hour(const RunConstants& c, const ControlData& k, const HourRecord& r
 }
 
 }  // namespace plain
-
-// What an hour gives: its stored results bit for bit, or its report.
-std::string outcome(const std::function<HourResult()>& compute) {
-  try {
-    HourResult r = compute();
-    std::string text = std::to_string(r.IDAY) + " " + std::to_string(r.IHOUR);
-    for (float v : {r.CARRY, r.U2, r.THB12, r.THB03, r.DTHDZ, r.HO})
-      text += " " + std::to_string(std::bit_cast<std::uint32_t>(v));
-    return text;
-  } catch (const RunReport& report) {
-    return report.code + " " + report.message;
-  }
-}
-
-// Random control data and hours: mostly towers as they are, now and then a
-// height or a value that makes some step fail, or a value at the edges of
-// the 32-bit range.
-class RandomHours {
- public:
-  explicit RandomHours(std::uint64_t seed) : random_(seed) {}
-
-  ControlData control() {
-    ControlData c;
-    const float Z0s[] = {0.01f, 0.1f, 0.5f, 0.03f};
-    const float Z1s[] = {2.0f, 1.5f, 10.0f, 4.0f};
-    const float Z2s[] = {10.0f, 20.0f, 60.0f, 8.0f};
-    c.Z0 = Z0s[pick(4)];
-    c.Z1 = Z1s[pick(4)];
-    c.Z2 = Z2s[pick(4)];
-    c.Z3 = chance(0.5) ? 20.0f : 100.0f;
-    if (chance(0.3)) {
-      switch (pick(8)) {
-        case 0: c.Z0 = 0.0f; break;
-        case 1: c.Z0 = -0.01f; break;
-        case 2: c.Z2 = c.Z1; break;
-        case 3: c.Z1 = -c.Z1; break;
-        case 4: c.Z3 = 0.0f; break;
-        case 5: c.Z1 = 0.0f; break;
-        case 6: c.Z0 = 1e-42f; break;
-        default: std::swap(c.Z1, c.Z2); break;
-      }
-    }
-    c.ICOL = {1, 2, 3, 4, 5, 6, 7};
-    if (chance(0.3)) std::shuffle(c.ICOL.begin(), c.ICOL.end(), random_);
-    return c;
-  }
-
-  HourRecord record(const ControlData& c) {
-    HourRecord r;
-    r.IDAY = static_cast<std::int32_t>(pick(365)) + 1;
-    r.IHOUR = static_cast<std::int32_t>(pick(24)) + 1;
-    const float T1 = uniform(260.0f, 315.0f);
-    const float U1 = chance(0.03) ? 0.0f : uniform(0.2f, 12.0f);
-    float quantity[7] = {T1,
-                         U1,
-                         T1 + uniform(-3.0f, 1.0f),
-                         uniform(-50.0f, 500.0f),
-                         chance(0.05) ? U1 : U1 + uniform(-1.0f, 4.0f),
-                         T1 + uniform(-4.0f, 2.0f),
-                         T1 + uniform(-5.0f, 8.0f)};
-    if (chance(0.05)) {
-      const float kEdges[] = {3.0e38f, -3.0e38f, 1e-40f, -0.0f, 0.0f, -300.0f,
-                              std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::signaling_NaN()};
-      quantity[pick(7)] = kEdges[pick(9)];
-    }
-    for (int k = 0; k < 7; ++k) r.V[static_cast<std::size_t>(c.ICOL[k] - 1)] = quantity[k];
-    return r;
-  }
-
- private:
-  std::size_t pick(std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
-  }
-  bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
-  float uniform(float low, float high) {
-    return std::uniform_real_distribution<float>(low, high)(random_);
-  }
-  std::mt19937_64 random_;
-};
 
 // The terms of the control data are kept across the hours of a run as the
 // driver keeps them; the reference computes every hour afresh.

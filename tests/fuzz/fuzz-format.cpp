@@ -61,7 +61,8 @@ void checkPrepared(const PreparedFormat& f, std::string_view text) {
     fuzz::require((e.edit == Edit::End || e.edit == Edit::Fault) == isLast,
                   "End or Fault only at the end", shown);
     if (e.edit == Edit::Fault) {
-      fuzz::require(e.faultCode >= 6980 && e.faultCode <= 6991, "fault number", shown);
+      const int number = static_cast<int>(e.faultCode);
+      fuzz::require(number >= 6980 && number <= 6991, "fault number", shown);
       fuzz::require(e.textStart <= text.size(), "a fault stands inside the text", shown);
     }
     if (e.edit == Edit::Literal)
@@ -231,7 +232,7 @@ RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::stri
       const int number = fuzz::requireIoReport(report, kReadNumbers, "READ(TOWER.MET)");
       if (number >= 6980 && number <= 6991) {
         fuzz::require(once.elements.back().edit == Edit::Fault &&
-                          once.elements.back().faultCode == number,
+                          static_cast<int>(once.elements.back().faultCode) == number,
                       "a format error is the one the prepared format holds", report.code);
       }
       read.code = report.code;

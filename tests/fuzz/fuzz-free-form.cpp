@@ -96,7 +96,7 @@ void checkTexts(std::string_view data, int impliedDecimals, int scaleFactor) {
 
     const IntegerExpectation ie = referenceInteger(text);
     std::int32_t integer = -77;
-    const int integerError = parseInteger(text, integer);
+    const int integerError = static_cast<int>(parseInteger(text, integer));
     const std::string shown = "text <" + std::string(text) + ">";
     if (ie.errors.empty()) {
       fuzz::require(integerError == 0, "integer text converts", shown);
@@ -109,7 +109,7 @@ void checkTexts(std::string_view data, int impliedDecimals, int scaleFactor) {
 
     const RealExpectation re = referenceReal(text, impliedDecimals, scaleFactor);
     float real = -77.0f;
-    const int realError = parseReal(text, impliedDecimals, scaleFactor, real);
+    const int realError = static_cast<int>(parseReal(text, impliedDecimals, scaleFactor, real));
     const std::string shownReal = shown + " d " + std::to_string(impliedDecimals) + " k " +
                                   std::to_string(scaleFactor);
     if (re.errors.empty()) {

@@ -28,7 +28,7 @@ inline std::string describeElement(const PreparedFormat& format, const Element& 
     case Edit::Backslash: return "\\";
     case Edit::Literal: return "'" + std::string(literalText(format, e)) + "'";
     case Edit::End: return "end";
-    case Edit::Fault: return "fault " + number(e.faultCode);
+    case Edit::Fault: return "fault " + number(static_cast<std::int32_t>(e.faultCode));
     default: break;
   }
   static constexpr std::string_view kLetters = "IFEDGLAZ";

@@ -39,8 +39,7 @@ class RecordingSink : public FormatSink {
     add("revert");
     return true;
   }
-  void fault(int code) override { add("fault " + number(code)); }
-  void control(const Element& e) override { add(describe(e)); }
+  void fault(IoError code) override { add("fault " + number(static_cast<int>(code))); }
 };
 
 // Serves `items` items, then finishes the walk, recording every step.
@@ -111,13 +110,14 @@ TEST(FormatWalk, FaultsAreMetOnlyWhenReached) {
   }
 }
 
+// Modes stay in the walk state; only the moves reach the sink.
 constexpr WalkCase kModesAndMoves[] = {
-    {"(3P,BZ,F6.2,SP,$)", 1, "3P BZ F6.2 SP $ done"},
-    {"(-2PF6.2,BN,SS,\\)", 1, "-2P F6.2 BN SS \\ done"},
+    {"(3P,BZ,F6.2,SP,$)", 1, "F6.2 done"},
+    {"(-2PF6.2,BN,SS,\\)", 1, "F6.2 done"},
     {"(TR5,TL2,T1,I3,10X)", 1, "TR5 TL2 T1 I3 10X done"},
 };
 
-TEST(FormatWalk, ModesAndMovesReachTheSink) {
+TEST(FormatWalk, MovesReachTheSinkModesDoNot) {
   for (const auto& c : kModesAndMoves) {
     SCOPED_TRACE(c.format);
     EXPECT_EQ(walk(c.format, c.items), c.steps);
@@ -134,11 +134,9 @@ TEST(FormatWalk, KeepsScaleFactorAndBlankModeInItsState) {
   nextField(format, state, sink);
   EXPECT_EQ(state.scaleFactor, -3);
   EXPECT_TRUE(state.zeroBlanks);
-  EXPECT_TRUE(state.plusSign);
   nextField(format, state, sink);
   EXPECT_EQ(state.scaleFactor, 0);
   EXPECT_FALSE(state.zeroBlanks);
-  EXPECT_FALSE(state.plusSign);
 }
 
 // A sink that stops the walk at its n-th record step, as the end of the

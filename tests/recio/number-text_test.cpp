@@ -13,6 +13,9 @@
 
 namespace {
 
+// The number a report shows for the error a conversion returns, 0 for none.
+int number(IoError error) { return static_cast<int>(error); }
+
 constexpr std::int32_t kUntouched = -999999;
 
 struct IntegerCase {
@@ -80,7 +83,7 @@ TEST(ParseInteger, FormsValuesAndErrors) {
   for (const auto& c : kIntegerCases) {
     SCOPED_TRACE(c.text.substr(0, 40));
     std::int32_t value = kUntouched;
-    EXPECT_EQ(parseInteger(c.text, value), c.error);
+    EXPECT_EQ(number(parseInteger(c.text, value)), c.error);
     EXPECT_EQ(value, c.error == 0 ? c.value : kUntouched);
   }
 }
@@ -168,7 +171,7 @@ TEST(ParseReal, FormsValuesAndErrors) {
     SCOPED_TRACE(c.text.substr(0, 40) + " d=" + std::to_string(c.impliedDecimals) +
                  " k=" + std::to_string(c.scaleFactor));
     float value = kUntouchedReal;
-    EXPECT_EQ(parseReal(c.text, c.impliedDecimals, c.scaleFactor, value), c.error);
+    EXPECT_EQ(number(parseReal(c.text, c.impliedDecimals, c.scaleFactor, value)), c.error);
     if (c.error == 0) {
       EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(c.value))
           << value;
@@ -185,16 +188,16 @@ TEST(ParseReal, DropsDigitsAfterTheEighteenth) {
   // even, to 1.0; its 19th digit puts it above X, which would round up twice.
   const std::string text = "1.000000059604644887";
   float value = 0.0f;
-  ASSERT_EQ(parseReal(text, 0, 0, value), 0);
+  ASSERT_EQ(number(parseReal(text, 0, 0, value)), 0);
   EXPECT_EQ(value, 1.0f);
   EXPECT_EQ(static_cast<float>(std::strtod(text.c_str(), nullptr)), std::nextafter(1.0f, 2.0f));
 }
 
 TEST(ParseReal, NegativeZeroOnlyFromDigits) {
   float value = 1.0f;
-  ASSERT_EQ(parseReal("-0.0", 0, 0, value), 0);
+  ASSERT_EQ(number(parseReal("-0.0", 0, 0, value)), 0);
   EXPECT_TRUE(std::signbit(value));
-  ASSERT_EQ(parseReal("-", 0, 0, value), 0);
+  ASSERT_EQ(number(parseReal("-", 0, 0, value)), 0);
   EXPECT_FALSE(std::signbit(value));
 }
 
@@ -235,7 +238,7 @@ RandomReal makeRandomReal(std::mt19937_64& random) {
 void expectLikeReference(const std::string& text, int d, int k, const std::string& reference) {
   double exact = std::strtod(reference.c_str(), nullptr);
   float value = kUntouchedReal;
-  int error = parseReal(text, d, k, value);
+  int error = number(parseReal(text, d, k, value));
   if (std::fabs(exact) > static_cast<double>(FLT_MAX)) {
     EXPECT_EQ(error, 6104) << text;
     return;
@@ -319,7 +322,7 @@ TEST(ParsePlain, AgreesWithTheFullRules) {
     std::int32_t fast = kUntouched, full = kUntouched;
     if (parsePlainInteger(text, fast)) {
       ++plainIntegers;
-      ASSERT_EQ(parseInteger(trimmed, full), 0) << '"' << text << '"';
+      ASSERT_EQ(number(parseInteger(trimmed, full)), 0) << '"' << text << '"';
       ASSERT_EQ(fast, full) << '"' << text << '"';
     } else {
       ASSERT_EQ(fast, kUntouched);
@@ -329,7 +332,7 @@ TEST(ParsePlain, AgreesWithTheFullRules) {
     float fastReal = kUntouchedReal, fullReal = kUntouchedReal;
     if (parsePlainReal(text, decimals, scale, fastReal)) {
       ++plainReals;
-      ASSERT_EQ(parseReal(trimmed, decimals, scale, fullReal), 0) << '"' << text << '"';
+      ASSERT_EQ(number(parseReal(trimmed, decimals, scale, fullReal)), 0) << '"' << text << '"';
       ASSERT_EQ(std::bit_cast<std::uint32_t>(fastReal), std::bit_cast<std::uint32_t>(fullReal))
           << '"' << text << '"';
     } else {
@@ -357,7 +360,7 @@ TEST(ParsePlain, TakesTheFieldsOfTowerRecords) {
     const int decimals = d(random);
     float fast = kUntouchedReal, full = kUntouchedReal;
     ASSERT_TRUE(parsePlainReal(text, decimals, 0, fast)) << '"' << text << '"';
-    ASSERT_EQ(parseReal(withoutLeadingBlanks(text), decimals, 0, full), 0);
+    ASSERT_EQ(number(parseReal(withoutLeadingBlanks(text), decimals, 0, full)), 0);
     ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full)) << text;
   }
 }

@@ -141,6 +141,10 @@ const ValueCase kPositions[] = {
     {"(I3,T1,I3)", "12\n", 0, 12, 0, {U, U, U, U, U, U, U}},
     // A comma after a move to the left ends the field like any comma.
     {"(I2,TL2,I1,F3.0)", "12,345\n", 1, 12, 1, {2.0f, U, U, U, U, U, U}},
+    // Commas before the column a record was first searched from, and the
+    // commas of one record against those of the next.
+    {"(T3,I1,T1,I2)", "1,2\n", 0, 2, 1, {U, U, U, U, U, U, U}},
+    {"(I2/I2)", "5,\n34\n", 0, 5, 34, {U, U, U, U, U, U, U}},
     // A move pending when the record ends is dropped with it.
     {"(I2,5X/I2)", "12\n34\n", 0, 12, 34, {U, U, U, U, U, U, U}},
 };

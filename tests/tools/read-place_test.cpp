@@ -90,7 +90,7 @@ TEST(ReadPlace, FormatBreaksKeepTheirColumn) {
     SCOPED_TRACE(c.text);
     PreparedFormat format = prepareFormat(c.text);
     ASSERT_EQ(format.elements.back().edit, Edit::Fault);
-    EXPECT_EQ(format.elements.back().faultCode, c.code);
+    EXPECT_EQ(static_cast<int>(format.elements.back().faultCode), c.code);
     EXPECT_EQ(format.elements.back().textStart, c.at);
   }
 }

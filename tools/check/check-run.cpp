@@ -152,11 +152,6 @@ std::string itemOf(std::size_t item, const TowerReader& reader, const ControlDat
   return "item " + itemName(item, control);
 }
 
-bool isFormatFault(const RunReport& report) {
-  return report.code.size() == 5 && report.code.compare(0, 3, "F69") == 0 &&
-         report.code[3] >= '8';
-}
-
 std::string whereInControl(const InputConnection& unit, ControlPart part,
                            const ControlData& control, const RunReport& report,
                            const std::string& path) {
@@ -164,13 +159,13 @@ std::string whereInControl(const InputConnection& unit, ControlPart part,
       "the heights Z0 Z1 Z2 Z3", "the column slots ICOL", "the format line", ""};
   std::string out = "  where       " + path + ", reading " +
                     std::string(kPartNames[static_cast<int>(part)]);
-  if (report.code == "F6501") {
+  if (report.error == IoError::EndOfFile) {
     out += ": the file ends";
     out += unit.records > 0 ? " after line " + std::to_string(unit.records) : " before line 1";
     return out + "\n";
   }
   out += ", line " + std::to_string(unit.records) + "\n";
-  if (report.code == "F6506")
+  if (report.error == IoError::BadColumnSlot)
     for (int k = 0; k < 7; ++k) {
       std::int32_t slot = control.ICOL[static_cast<std::size_t>(k)];
       if (slot < 1 || slot > 7)
@@ -197,7 +192,7 @@ std::string whereInTower(const InputConnection& unit, const TowerReader& reader,
   std::string out = "  where       " + path + ", hour " +
                     std::to_string(hour) + " of the data, record " + std::to_string(record) +
                     " (line " + std::to_string(record) + ")";
-  if (isFormatFault(report)) {
+  if (isFormatFault(report.error)) {
     const Element& fault = reader.format().elements.back();
     const std::string line(control.FMTLINE.begin(), control.FMTLINE.end());
     const std::int64_t column = static_cast<std::int64_t>(fault.textStart) + 1;
@@ -246,10 +241,16 @@ std::string whereInHour(const HourTrace& trace, const HourRecord& record, std::i
   return out + "\n";
 }
 
+// The report as the run would write it, each line indented.
 std::string reportLines(const RunReport& report) {
-  std::string text = "run-time error " + report.code;
-  if (!report.where.empty()) text += ": " + report.where;
-  return "    " + text + "\n    - " + report.message + "\n";
+  const std::string text = reportText(report);
+  std::string out;
+  for (std::size_t at = text.find_first_not_of("\r\n"); at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    out += "    " + text.substr(at, end - at) + "\n";
+    at = end + 2;
+  }
+  return out;
 }
 
 // The column of the control file at which the free-form reader stopped,
