@@ -297,9 +297,18 @@ bool holdsLetter(std::string_view text) {
 }
 
 bool isTextError(const RunReport& report) {
-  return report.code == "F6100" || report.code == "F6101" || report.code == "F6102" ||
-         report.code == "F6103" || report.code == "F6104" || report.code == "F6302" ||
-         report.code == "F6303";
+  switch (report.error) {
+    case IoError::IntegerOverflow:
+    case IoError::InvalidInteger:
+    case IoError::RealIndefinite:
+    case IoError::InvalidReal:
+    case IoError::RealOverflow:
+    case IoError::MultipleRadix:
+    case IoError::IllegalRadix:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::string reportSummary(const RunReport& report) {
@@ -331,7 +340,7 @@ void placeControlFault(ErrorPlace& at, const InputConnection& unit, ControlPart 
                        const ControlData& control, const RunReport& report,
                        const std::string& path, const std::string& bytes) {
   at.file = path;
-  if (report.code != "F6501") {
+  if (report.error != IoError::EndOfFile) {
     at.line = unit.records;
     at.column = stoppedColumn(unit, bytes);
   }
@@ -339,7 +348,7 @@ void placeControlFault(ErrorPlace& at, const InputConnection& unit, ControlPart 
   const std::int64_t slotLine = heights.size() == 4 ? heights.back().line + 1 : 0;
   const std::vector<ValuePlace> slots =
       slotLine > 0 ? freeFormPlaces(bytes, slotLine, 7) : std::vector<ValuePlace>{};
-  if (report.code == "F6506") {
+  if (report.error == IoError::BadColumnSlot) {
     for (std::size_t k = 0; k < slots.size(); ++k)
       if (control.ICOL[k] < 1 || control.ICOL[k] > 7) {
         at.line = slots[k].line;
@@ -351,7 +360,7 @@ void placeControlFault(ErrorPlace& at, const InputConnection& unit, ControlPart 
     at.note(path, 1, 1,
             "the file starts with a byte-order mark (EF BB BF), which the program reads as "
             "characters of the first value");
-  if (part == ControlPart::Slots && report.code != "F6506" && slotLine > 0) {
+  if (part == ControlPart::Slots && report.error != IoError::BadColumnSlot && slotLine > 0) {
     std::size_t onFirst = 0;
     for (const ValuePlace& v : slots) onFirst += v.line == slotLine;
     if (onFirst == 6)
@@ -367,7 +376,7 @@ void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerRea
                      const RunReport& report, const CheckPaths& paths,
                      std::int64_t formatLine) {
   const ReadPlace& place = reader.lastRead().place;
-  if (isFormatFault(report)) {
+  if (isFormatFault(report.error)) {
     at.file = paths.control;
     at.line = formatLine;
     at.column = static_cast<std::int64_t>(reader.format().elements.back().textStart) + 1;
@@ -382,7 +391,9 @@ void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerRea
             "the first line looks like a header line of column names; the program reads every "
             "line as an hour of data");
   const std::int64_t reals = realFields(reader.format());
-  if ((report.code == "F6206" || report.code == "F6207") && reals < reader.MAXC())
+  if ((report.error == IoError::RealFieldExpected ||
+       report.error == IoError::IntegerFieldExpected) &&
+      reals < reader.MAXC())
     at.note(paths.control, formatLine, 0,
             "the format line has " + std::to_string(reals) + " real fields where MAXC " +
                 std::to_string(reader.MAXC()) + " needs " + std::to_string(reader.MAXC()) +
