@@ -1,7 +1,8 @@
 # Installs the build into a scratch prefix and checks that the three
 # programs and their manual pages are where an installation puts them.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=bin -DMANDIR=share/man
-#         -DMANUALS_PACKED=1|0 [-DEMULATOR="qemu-aarch64;-L;..."] -P check-install.cmake
+#         -DDOCDIR=share/doc/towerflux -DMANUALS_PACKED=1|0
+#         [-DEMULATOR="qemu-aarch64;-L;..."] -P check-install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_QUIET)
@@ -20,6 +21,17 @@ foreach(program towerflux towerflux-dump towerflux-check)
   set(page ${PREFIX}/${MANDIR}/man1/${program}.1${suffix})
   if(NOT EXISTS ${page})
     message(FATAL_ERROR "not installed: ${page}")
+  endif()
+endforeach()
+# The documentation beside them: the licence, Debian's copyright and
+# changelog, and the example inputs.
+set(changelog changelog.Debian)
+if(MANUALS_PACKED)
+  set(changelog changelog.Debian.gz)
+endif()
+foreach(doc README.md LICENSE copyright ${changelog} examples/KVBMET.INP examples/TOWER.MET)
+  if(NOT EXISTS ${PREFIX}/${DOCDIR}/${doc})
+    message(FATAL_ERROR "not installed: ${PREFIX}/${DOCDIR}/${doc}")
   endif()
 endforeach()
 # The installed tools run from where they were put (a cross-build's under

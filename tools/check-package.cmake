@@ -1,17 +1,30 @@
-# Builds the Debian package with CPack and checks that it holds the three
-# programs and their manual pages.
+# Builds the Debian package with CPack and checks what it holds: the three
+# programs, their manual pages, the licence, copyright and changelog, the
+# examples, and the maintainer. cpack started from another directory still
+# writes the package into the build tree.
 #   cmake -DBUILD_DIR=... -DPACKAGE_DIR=... -DCPACK=cpack -DDPKG_DEB=path-or-empty
-#         -DBINDIR=bin -DMANDIR=share/man -DMANUALS_PACKED=1|0 -P check-package.cmake
+#         -DBINDIR=bin -DMANDIR=share/man -DDOCDIR=share/doc/towerflux
+#         -DMAINTAINER=... -DMANUALS_PACKED=1|0 -P check-package.cmake
 file(REMOVE_RECURSE ${PACKAGE_DIR})
-execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B ${PACKAGE_DIR}
+file(MAKE_DIRECTORY ${PACKAGE_DIR}/elsewhere)
+file(GLOB before ${BUILD_DIR}/packages/*.deb)
+if(before)
+  file(REMOVE ${before})
+endif()
+execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -G DEB
+  WORKING_DIRECTORY ${PACKAGE_DIR}/elsewhere
   RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cpack failed: ${status}\n${log}")
 endif()
-file(GLOB packages ${PACKAGE_DIR}/*.deb)
+file(GLOB_RECURSE strays ${PACKAGE_DIR}/elsewhere/*)
+if(strays)
+  message(FATAL_ERROR "cpack wrote into the directory it was started from: ${strays}")
+endif()
+file(GLOB packages ${BUILD_DIR}/packages/*.deb)
 list(LENGTH packages found)
 if(NOT found EQUAL 1)
-  message(FATAL_ERROR "expected one .deb in ${PACKAGE_DIR}, found: ${packages}")
+  message(FATAL_ERROR "expected one .deb in ${BUILD_DIR}/packages, found: ${packages}")
 endif()
 if(DPKG_DEB)
   execute_process(COMMAND ${DPKG_DEB} --contents ${packages} OUTPUT_VARIABLE listing
@@ -20,16 +33,29 @@ if(DPKG_DEB)
     message(FATAL_ERROR "dpkg-deb cannot read ${packages}")
   endif()
   set(suffix "")
+  set(changelog changelog.Debian)
   if(MANUALS_PACKED)
     set(suffix ".gz")
+    set(changelog changelog.Debian.gz)
   endif()
+  set(paths)
   foreach(program towerflux towerflux-dump towerflux-check)
-    foreach(path ${BINDIR}/${program} ${MANDIR}/man1/${program}.1${suffix})
-      string(FIND "${listing}" "/usr/${path}\n" at)
-      if(at LESS 0)
-        message(FATAL_ERROR "the package lacks /usr/${path}:\n${listing}")
-      endif()
-    endforeach()
+    list(APPEND paths ${BINDIR}/${program} ${MANDIR}/man1/${program}.1${suffix})
   endforeach()
+  foreach(doc copyright ${changelog} LICENSE examples/KVBMET.INP examples/TOWER.MET)
+    list(APPEND paths ${DOCDIR}/${doc})
+  endforeach()
+  foreach(path IN LISTS paths)
+    string(FIND "${listing}" "/usr/${path}\n" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "the package lacks /usr/${path}:\n${listing}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${DPKG_DEB} --field ${packages} Maintainer
+    OUTPUT_VARIABLE maintainer OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT maintainer STREQUAL MAINTAINER)
+    message(FATAL_ERROR "the package's maintainer is '${maintainer}', not '${MAINTAINER}'")
+  endif()
 endif()
+file(REMOVE ${packages})
 file(REMOVE_RECURSE ${PACKAGE_DIR})

@@ -46,6 +46,8 @@ class TowerReader {
   // has ended it.
   const FormattedReadBuffers& lastRead() const { return buffers_; }
   const PreparedFormat& format() const { return format_; }
+  // Tells the watcher of every field read from now on.
+  void watchFields(FieldWatcher* watcher) { buffers_.watcher = watcher; }
 
  private:
   InputConnection& unit4_;

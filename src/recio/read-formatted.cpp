@@ -47,6 +47,7 @@ class FormattedRead final : public FormatSink {
       if (step.stop == WalkStop::Stopped) return -1;
       if (step.stop == WalkStop::NoField) fail(noFieldError(item));
       if (!readItem(*step.field, item)) return -1;
+      if (buffers_.watcher) buffers_.watcher->fieldRead(place, *step.field, buffers_.record);
       ++place.item;
     }
     if (!finishWalk(format_, walk_, *this)) return -1;

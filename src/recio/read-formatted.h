@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "recio/format.h"
@@ -23,12 +24,25 @@ struct ReadPlace {
   std::int64_t lastColumn{0};   // its last column; below firstColumn when it had no characters
 };
 
+// Told of each item once its field has been read, with the record it was
+// read from: for tools that look at the fields the program reads. The
+// program itself sets none.
+class FieldWatcher {
+ public:
+  virtual void fieldRead(const ReadPlace& place, const Element& field,
+                         std::string_view record) = 0;
+
+ protected:
+  ~FieldWatcher() = default;
+};
+
 // The storage of one read that a caller may keep from read to read, so that
 // reading a record allocates nothing once the buffers have grown to fit.
 struct FormattedReadBuffers {
   std::string record;  // the data of the current record, up to its CR or LF
   std::string field;   // a numeric field once its blanks are removed or made zeros
   ReadPlace place;
+  FieldWatcher* watcher{nullptr};
 };
 
 // Reads the items in order, starting at the record where the unit stands and

@@ -148,6 +148,9 @@ void setLimit(int resource, long value) {
            equals == std::string::npos ? "" : assignment.c_str() + equals + 1, 1);
   }
   if (setup.traceCalls) setenv("TOWERFLUX_FAULT_LOG", (root + "/calls").c_str(), 1);
+  // The command line is made before the limits bind: with hardly a handle
+  // left, the sanitizers' own checks of the string streams fail in the child.
+  std::vector<std::string> words = commandLine(setup);
   setLimit(RLIMIT_FSIZE, setup.fileSizeLimit);
   setLimit(RLIMIT_NOFILE, setup.handleLimit);
   if (unprivileged && (setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)) _exit(124);

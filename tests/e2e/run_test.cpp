@@ -65,6 +65,45 @@ TEST(WholeRun, Driver) {
   for (const auto& c : driverCases()) expectRun(c);
 }
 
+// --help and --version on their own answer and touch nothing: no file is
+// opened, an existing TOWER.ASC keeps its bytes, the console answer waiting
+// on standard input is never read. With anything else beside them the
+// command line is ignored and the run is the usual one.
+TEST(WholeRun, InformationRequestsTouchNothing) {
+  const FileSet inputs = {{"KVBMET.INP", kControl},
+                          {"TOWER.MET", kUnstableRecord + kStableRecord},
+                          {"TOWER.ASC", "kept as it was\n"}};
+  auto withArguments = [&](std::vector<std::string> arguments) {
+    RunSetup setup{inputs, "1\n"};
+    setup.arguments = std::move(arguments);
+    return setup;
+  };
+  const std::vector<RunCase> cases = {
+      {"--version", withArguments({"--version"}), "towerflux 0.1.0\n", "", 0, inputs},
+      {"--version with no input files at all", [] {
+         RunSetup setup{{}, "1\n"};
+         setup.arguments = {"--version"};
+         return setup;
+       }(), "towerflux 0.1.0\n", "", 0, {}},
+      {"--version beside another word is ignored", withArguments({"--version", "x"}),
+       kDialogue + "\r\n", "", 0,
+       with(inputs, {{"TOWER.ASC", kUnstableLine + kStableLine}})},
+      {"an unknown word is ignored", withArguments({"-v"}), kDialogue + "\r\n", "", 0,
+       with(inputs, {{"TOWER.ASC", kUnstableLine + kStableLine}})},
+  };
+  for (const auto& c : cases) expectRun(c);
+
+  RunSetup help = withArguments({"--help"});
+  if (std::string lacking = missingFacility(help); !lacking.empty()) GTEST_SKIP() << lacking;
+  RunOutcome outcome = runProgram(help);
+  EXPECT_TRUE(outcome.output.starts_with("Usage: towerflux\n")) << outcome.output;
+  EXPECT_NE(outcome.output.find("  --version "), std::string::npos);
+  EXPECT_EQ(outcome.output.find('\r'), std::string::npos);
+  EXPECT_EQ(outcome.errors, "");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.files, inputs);
+}
+
 std::vector<RunCase> hourCases() {
   const std::string zeroWinds =
       "182 15  300.00     .00  299.00  123.00     .00  298.50  301.00\r\n";

@@ -2,6 +2,7 @@
 // files, the drawing, the check of a run, and their command lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "e2e/fixtures.h"
 #include "e2e/harness.h"
 #include "dump/output-file.h"
+#include "output/binary-hour.h"
 #include "tools/xml-check.h"
 
 namespace {
@@ -109,6 +111,12 @@ TEST(DumpTool, BothFormsOfTheSameHours) {
        "", 0},
       {"a file without records", dump({{"TOWER.BIN", "\x4B\x82"}}), kHeader, "", 0},
       {"an empty TOWER.ASC", dump({{"TOWER.ASC", ""}}), kHeader, "", 0},
+      {"TOWER.ASC with LF line ends, noted once",
+       dump({{"TOWER.ASC", kExampleAsc.substr(0, 70) + "\n" + kExampleAsc.substr(72, 70) + "\n"}}),
+       kExampleCsv,
+       "towerflux-dump: TOWER.ASC: lines end with LF alone, not CR LF as the program writes "
+       "them; read so\n",
+       0},
       {"asterisks leave the field empty",
        dump({{"TOWER.ASC",
               "*****   -5**********     4.000   299.559   299.848     -.115**********\r\n"}}),
@@ -147,10 +155,17 @@ TEST(DumpTool, BrokenFilesShowTheRecordsBeforeTheBreak) {
        "towerflux-dump: TOWER.ASC: byte offset 100: expected the rest of the 72 bytes of line "
        "2, found the end of the file after 28; 1 record before it shown\n",
        1},
-      {"TOWER.ASC with LF line ends",
-       dump({{"TOWER.ASC", kExampleAsc.substr(0, 70) + "\n\n"}}), kHeader,
-       "towerflux-dump: TOWER.ASC: byte offset 70: expected CR LF in columns 71-72 of line 1, "
-       "found \"\\x0A\\x0A\"; no record before it\n",
+      {"TOWER.ASC whose second line ends otherwise than its first",
+       dump({{"TOWER.ASC", kExampleAsc.substr(0, 142) + "\n\n"}}), kRecord1Csv,
+       "towerflux-dump: TOWER.ASC: byte offset 142: expected CR LF in columns 71-72 of line 2, "
+       "found \"\\x0A\\x0A\"; 1 record before it shown\n",
+       1},
+      {"TOWER.ASC with LF line ends cut inside a line",
+       dump({{"TOWER.ASC", kExampleAsc.substr(0, 70) + "\n\n"}}), kRecord1Csv,
+       "towerflux-dump: TOWER.ASC: lines end with LF alone, not CR LF as the program writes "
+       "them; read so\n"
+       "towerflux-dump: TOWER.ASC: byte offset 72: expected the rest of the 71 bytes of line 2, "
+       "found the end of the file after 1; 1 record before it shown\n",
        1},
       {"a letter in a field of TOWER.ASC",
        dump({{"TOWER.ASC",
@@ -204,41 +219,131 @@ TEST(DumpTool, DumpsOfBothFormsOfARunAgree) {
   }
 }
 
-TEST(DumpTool, DrawingIsWellFormedWithOnePointPerRecord) {
+// A TOWER.BIN of the given hours.
+std::string binaryOf(const std::vector<HourResult>& hours) {
+  std::string bytes = "\x4B";
+  for (const HourResult& h : hours) {
+    const HourBytes data = encodeHourResult(h);
+    bytes += '\x20';
+    bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
+    bytes += '\x20';
+  }
+  return bytes + "\x82";
+}
+
+// Hours from day 1 hour 1 on, on past the end of a 365-day year, with a
+// heat flux that reaches 500 W/m2 at noon and is 0 at night.
+std::vector<HourResult> hoursFromNewYear(int count) {
+  std::vector<HourResult> hours;
+  for (int k = 0; k < count; ++k) {
+    HourResult h;
+    h.IDAY = k / 24 % 365 + 1;
+    h.IHOUR = k % 24 + 1;
+    h.HO = h.IHOUR >= 8 && h.IHOUR <= 16 ? 500.0f - 40.0f * std::abs(h.IHOUR - 12) : 0.0f;
+    h.DTHDZ = h.HO > 0 ? -0.2f : 0.05f;
+    hours.push_back(h);
+  }
+  return hours;
+}
+
+struct Drawing {
+  XmlCheck xml;
+  std::vector<const XmlElement*> of(const std::string& name, const std::string& className) const {
+    std::vector<const XmlElement*> found;
+    for (const auto& e : xml.elements) {
+      auto c = e.attributes.find("class");
+      const bool classMatches =
+          className.empty() || (c != e.attributes.end() && c->second == className);
+      if (e.name == name && classMatches)
+        found.push_back(&e);
+    }
+    return found;
+  }
+};
+
+Drawing draw(const std::string& binary) {
+  RunOutcome outcome = runProgram(dump({{"TOWER.BIN", binary}}, {"--svg", "hours.svg"}));
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(outcome.files.count("hours.svg"), 1u);
+  Drawing d{checkXml(outcome.files["hours.svg"])};
+  EXPECT_TRUE(d.xml.wellFormed) << d.xml.problem;
+  if (!d.xml.elements.empty()) {
+    EXPECT_EQ(d.xml.elements[0].name, "svg");
+  }
+  return d;
+}
+
+std::size_t pointCount(const XmlElement& e) {
+  std::istringstream points(e.attributes.at("points"));
+  std::size_t count = 0;
+  for (std::string point; points >> point; ++count)
+    EXPECT_NE(point.find(','), std::string::npos) << point;
+  return count;
+}
+
+// Up to one record per pixel column, each panel is one polyline of one
+// point per record; more records make a band of the lowest and highest value
+// of each column. Both panels and the axes are there whatever the count.
+TEST(DumpTool, DrawingFitsTheNumberOfRecords) {
   const FileSet inputs = {{"KVBMET.INP", readSource("examples/KVBMET.INP")},
                           {"TOWER.MET", readSource("examples/TOWER.MET")}};
-  const std::string binary = runProgramOn(inputs, "2")["TOWER.BIN"];
   struct DrawCase {
     std::string name;
     std::string file;
-    std::size_t records;
+    std::size_t polylinePoints;  // 0: no polyline
+    bool band;
   };
-  const DrawCase cases[] = {
-      {"a run of 72 hours", binary, 72},
-      {"one record", "\x4B" + kRecord1 + "\x82", 1},
-      {"no record", "\x4B\x82", 0},
+  const std::vector<DrawCase> cases = {
+      {"a run of 72 hours", runProgramOn(inputs, "2")["TOWER.BIN"], 72, false},
+      {"one record", "\x4B" + kRecord1 + "\x82", 1, false},
+      {"no record", "\x4B\x82", 0, false},
+      {"840 hours, one per pixel column", binaryOf(hoursFromNewYear(840)), 840, false},
+      {"more than a year of hours", binaryOf(hoursFromNewYear(9000)), 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RunOutcome outcome = runProgram(dump({{"TOWER.BIN", c.file}}, {"--svg", "hours.svg"}));
-    ASSERT_EQ(outcome.status, 0) << outcome.errors;
-    ASSERT_EQ(outcome.files.count("hours.svg"), 1u);
-    XmlCheck xml = checkXml(outcome.files["hours.svg"]);
-    ASSERT_TRUE(xml.wellFormed) << xml.problem;
-    ASSERT_FALSE(xml.elements.empty());
-    EXPECT_EQ(xml.elements[0].name, "svg");
-    std::vector<std::string> series;
-    for (const auto& e : xml.elements) {
-      if (e.name != "polyline") continue;
-      series.push_back(e.attributes.at("data-field"));
-      std::istringstream points(e.attributes.at("points"));
-      std::size_t count = 0;
-      for (std::string point; points >> point; ++count)
-        EXPECT_NE(point.find(','), std::string::npos) << point;
-      EXPECT_EQ(count, c.records) << e.attributes.at("data-field");
+    const Drawing d = draw(c.file);
+    std::vector<std::string> panels;
+    for (const XmlElement* e : d.of("g", "panel")) panels.push_back(e->attributes.at("data-field"));
+    EXPECT_EQ(panels, (std::vector<std::string>{"HO", "DTHDZ"}));
+    const auto lines = d.of("polyline", "series");
+    const auto bands = d.of("polygon", "band");
+    EXPECT_EQ(lines.size(), c.polylinePoints > 0 ? 2u : 0u);
+    for (const XmlElement* e : lines) EXPECT_EQ(pointCount(*e), c.polylinePoints);
+    EXPECT_EQ(bands.size(), c.band ? 2u : 0u);
+    for (const XmlElement* e : bands) {
+      const std::size_t points = pointCount(*e);
+      EXPECT_GT(points, 800u);
+      EXPECT_LE(points, 2u * 840u);
     }
-    EXPECT_EQ(series, (std::vector<std::string>{"HO", "DTHDZ"}));
+    EXPECT_EQ(d.of("circle", "point").size(), c.polylinePoints == 1 ? 2u : 0u);
+    EXPECT_GE(d.of("line", "grid").size(), 6u);
+    EXPECT_GE(d.of("text", "tick").size(), 6u);
+    EXPECT_EQ(d.of("g", "x-axis").size(), 1u);
   }
+}
+
+// The HO axis follows the data: the 400 W/m2 line is drawn only where it
+// falls inside, and noted where it does not; DTHDZ keeps its zero line.
+TEST(DumpTool, DrawingScalesHOToTheData) {
+  auto heights = [](const Drawing& d) {
+    std::vector<double> ys;
+    for (const XmlElement* e : d.of("line", "reference"))
+      ys.push_back(std::stod(e->attributes.at("y1")));
+    return ys;
+  };
+  const Drawing hot = draw(binaryOf(hoursFromNewYear(48)));
+  EXPECT_EQ(heights(hot).size(), 2u);
+  EXPECT_TRUE(hot.of("text", "note").empty());
+  const Drawing cool = draw("\x4B" + kRecord1 + kRecord2 + "\x82");
+  EXPECT_EQ(heights(cool).size(), 1u);
+  EXPECT_EQ(cool.of("text", "note").size(), 1u);
+  // In the hot drawing the 400 line stands near the top of the HO panel,
+  // which reaches only a little above 500.
+  const XmlElement* frame = hot.of("rect", "").at(1);
+  const double top = std::stod(frame->attributes.at("y"));
+  const double height = std::stod(frame->attributes.at("height"));
+  EXPECT_LT(heights(hot)[0] - top, height * 0.35);
 }
 
 TEST(DumpTool, CommandLine) {
@@ -290,8 +395,15 @@ TEST(CheckTool, RunsThatEndNormally) {
            "  HO          0 to 699.7686 W/m2\n"
            "  HO above 400 W/m2: 1\n"
            "    day 183 hour 13  HO 699.7686\n"
+           "warnings      2\n"
+           "  gap            1\n"
+           "  step-back      1\n"
            "the run would end normally, exit status 0\n",
-       "", 0},
+       "TOWER.MET:2:1: warning: day 182 hour 2 comes after day 182 hour 14 (line 1), 12 hours "
+       "back [step-back]\n"
+       "TOWER.MET:3:1: warning: 34 hours missing: day 183 hour 13 follows day 182 hour 2 (line "
+       "2) [gap]\n",
+       0},
       {"no tower records, files of other names",
        check({{"control.txt", kControl}, {"empty.met", ""}}, {"control.txt", "empty.met"}),
        "control file  control.txt\n" + kControlShown.substr(25) +
@@ -299,6 +411,7 @@ TEST(CheckTool, RunsThatEndNormally) {
            "  hours       0\n"
            "  unstable    0\n"
            "  HO above 400 W/m2: none\n"
+           "warnings      none\n"
            "the run would end normally, exit status 0\n",
        "", 0},
   };
@@ -321,11 +434,14 @@ TEST(CheckTool, WhereTheRunWouldStop) {
                                "  hours       2\n"
                                "  unstable    1\n"
                                "  HO          0 to 145.69797 W/m2\n"
-                               "  HO above 400 W/m2: none\n";
+                               "  HO above 400 W/m2: none\n"
+                               "warnings      1\n"
+                               "  step-back      1\n";
   const std::string noHours = "tower data    TOWER.MET\n"
                               "  hours       0\n"
                               "  unstable    0\n"
-                              "  HO above 400 W/m2: none\n";
+                              "  HO above 400 W/m2: none\n"
+                              "warnings      none\n";
   auto withFormat = [](const std::string& line) {
     return "0.01  2.0  10.0  20.0\r\n1 2 3 4 5 6 7\r\n" + line + "\r\n";
   };
@@ -344,7 +460,10 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  field       columns 23-30, text \"  29x.00\"\n"
            "    182 15  300.00    3.00  29x.00  123.00    4.00  298.50  301.00\n"
            "                          ^^^^^^^^\n",
-       "", 1},
+       "TOWER.MET:2:1: warning: day 182 hour 2 comes after day 182 hour 14 (line 1), 12 hours "
+       "back [step-back]\n"
+       "TOWER.MET:3:23: error: run-time error F6103: READ(TOWER.MET) - invalid REAL\n",
+       1},
       {"an invalid integer in the day field, named by its slot-free position",
        check({{"KVBMET.INP", kControl}, {"TOWER.MET", "1.5 14\r\n"}}),
        kControlShown + noHours +
@@ -355,7 +474,8 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  field       columns 1-3, text \"1.5\"\n"
            "    1.5 14\n"
            "    ^^^\n",
-       "", 1},
+       "TOWER.MET:1:1: error: run-time error F6101: READ(TOWER.MET) - invalid INTEGER\n",
+       1},
       {"a format line without its opening parenthesis",
        check({{"KVBMET.INP", withFormat("2I3,7F8.2)")}, {"TOWER.MET", kUnstableRecord}}),
        "control file  KVBMET.INP\n"
@@ -371,7 +491,9 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  format line breaks at column 1:\n"
            "    2I3,7F8.2)\n"
            "    ^\n",
-       "", 1},
+       "KVBMET.INP:3:1: error: run-time error F6981: READ(TOWER.MET) - initial left "
+       "parenthesis expected in format\n",
+       1},
       {"a format line that breaks after the last field",
        check({{"KVBMET.INP", withFormat("(2I3,7F8.2,Q)")}, {"TOWER.MET", kUnstableRecord}}),
        "control file  KVBMET.INP\n"
@@ -387,13 +509,18 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  format line breaks at column 12:\n"
            "    (2I3,7F8.2,Q)\n"
            "               ^\n",
-       "", 1},
+       "KVBMET.INP:3:12: error: run-time error F6989: READ(TOWER.MET) - unexpected character "
+       "in format\n",
+       1},
       {"an unstable hour with both winds zero divides by zero",
        check({{"KVBMET.INP", kControl},
               {"TOWER.MET",
                kUnstableRecord + kStableRecord +
                    "182 16  300.00    0.00  299.00  123.00    0.00  298.50  301.00\r\n"}}),
-       kControlShown + twoHours +
+       kControlShown + twoHours.substr(0, twoHours.find("warnings")) +
+           "warnings      2\n"
+           "  gap            1\n"
+           "  step-back      1\n" +
            "the run would end with exit status 131 and the report\n"
            "    run-time error M6103: MATH\n"
            "    - floating-point error: divide by 0\n"
@@ -402,46 +529,61 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  reached     T1 300 U1 0 T2 299 CARRY 123 U2 0 T3 298.5 T0 301 TH1 300.0196\n"
            "              TH2 299.098 TH3 298.696 TH0 301 DTHDZ -0.1152 THB12 299.55878\n"
            "              THB03 299.84802 TBAR 299.5\n",
-       "", 1},
+       "TOWER.MET:2:1: warning: day 182 hour 2 comes after day 182 hour 14 (line 1), 12 hours "
+       "back [step-back]\n"
+       "TOWER.MET:3:1: warning: 13 hours missing: day 182 hour 16 follows day 182 hour 2 (line "
+       "2) [gap]\n"
+       "TOWER.MET:3: error: run-time error M6103: MATH - floating-point error: divide by 0 at "
+       "RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)\n",
+       1},
       {"a height that is no number, on the second line of the heights",
        check({{"KVBMET.INP", "0.01  2.0\r\n 10.0 x20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2)\r\n"},
               {"TOWER.MET", kUnstableRecord}}),
        "control file  KVBMET.INP\n"
+       "warnings      none\n"
        "the run would end with exit status 1 and the report\n"
        "    run-time error F6103: READ(KVBMET.INP)\n"
        "    - invalid REAL\n"
        "  where       KVBMET.INP, reading the heights Z0 Z1 Z2 Z3, line 2\n"
        "     10.0 x20.0\n",
-       "", 1},
+       "KVBMET.INP:2:11: error: run-time error F6103: READ(KVBMET.INP) - invalid REAL\n",
+       1},
       {"a column slot outside the record",
        check({{"KVBMET.INP", "0.01 2.0 10.0 20.0\r\n1 2 3 4 9 6 7\r\n(2I3,7F8.2)\r\n"},
               {"TOWER.MET", kUnstableRecord}}),
        "control file  KVBMET.INP\n"
        "  heights     Z0 0.01  Z1 2  Z2 10  Z3 20\n"
+       "warnings      none\n"
        "the run would end with exit status 1 and the report\n"
        "    run-time error F6506: READ(KVBMET.INP)\n"
        "    - column slot must lie between 1 and 7\n"
        "  where       KVBMET.INP, reading the column slots ICOL, line 2\n"
        "  slot        ICOL(5) of U2 is 9\n"
        "    1 2 3 4 9 6 7\n",
-       "", 1},
+       "KVBMET.INP:2:9: error: run-time error F6506: READ(KVBMET.INP) - column slot must lie "
+       "between 1 and 7\n",
+       1},
       {"a control file without its format line",
        check({{"KVBMET.INP", "0.01 2.0 10.0 20.0\r\n1 2 3 4 5 6 7\r\n"},
               {"TOWER.MET", kUnstableRecord}}),
        kControlShown.substr(0, kControlShown.find("  format line")) +
+           "warnings      none\n"
            "the run would end with exit status 1 and the report\n"
            "    run-time error F6501: READ(KVBMET.INP)\n"
            "    - end of file encountered\n"
            "  where       KVBMET.INP, reading the format line: the file ends after line 2\n",
-       "", 1},
+       "KVBMET.INP: error: run-time error F6501: READ(KVBMET.INP) - end of file encountered\n",
+       1},
       {"a missing control file given by another name",
        check({{"TOWER.MET", kUnstableRecord}}, {"setup/kv.inp"}),
        "control file  setup/kv.inp\n"
+       "warnings      none\n"
        "the run would end with exit status 1 and the report\n"
        "    run-time error F6416: OPEN(KVBMET.INP)\n"
        "    - file not found\n"
        "  where       opening setup/kv.inp as KVBMET.INP\n",
-       "", 1},
+       "setup/kv.inp: error: run-time error F6416: OPEN(KVBMET.INP) - file not found\n",
+       1},
   };
   for (const auto& c : cases) expectTool(c);
 }

@@ -10,4 +10,4 @@ constexpr int kFaultPlanRefused = 99;
 void armFaults();
 
 // The program's main, compiled under this name for the test build.
-int towerfluxEntry();
+int towerfluxEntry(int argc, char** argv);

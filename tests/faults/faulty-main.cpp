@@ -1,7 +1,7 @@
 // The test build's main: the fault plan first, then the program as it is.
 #include "faults/faulty-entry.h"
 
-int main() {
+int main(int argc, char** argv) {
   armFaults();
-  return towerfluxEntry();
+  return towerfluxEntry(argc, argv);
 }

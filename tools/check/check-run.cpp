@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/hour-steps.h"
+#include "check/views.h"
 #include "common/command-line.h"
 #include "driver/control.h"
 #include "dump/csv.h"
@@ -27,7 +28,10 @@ namespace {
 constexpr const char* kControlName = "KVBMET.INP";
 constexpr const char* kTowerName = "TOWER.MET";
 
-constexpr std::string_view kSlotNames[7] = {"T1", "U1", "T2", "CARRY", "U2", "T3", "T0"};
+// The tower data from the standard input, read through the same connection
+// as a file.
+constexpr std::string_view kStandardInputName = "-";
+constexpr const char* kStandardInputPath = "/dev/stdin";
 
 enum class Stage { OpenControl, OpenTower, Control, Tower, Hour };
 
@@ -36,7 +40,8 @@ struct HourCounts {
   std::int64_t unstable{0};
   float lowestHO{0.0f};
   float highestHO{0.0f};
-  std::vector<HourResult> cautions;
+  std::size_t cautionCount{0};
+  std::vector<HourResult> cautions;  // the first of them
 };
 
 std::string real(float value) { return shortestReal(value); }
@@ -93,17 +98,36 @@ std::string describeControl(const ControlData& control, ControlPart reached) {
   return out;
 }
 
+// The hours above 400 W/m2 listed one by one up to this many, then counted.
+constexpr std::size_t kCautionsListed = 20;
+
 std::string describeHours(const HourCounts& counts) {
   std::string out = "  hours       " + std::to_string(counts.hours) + "\n";
   out += "  unstable    " + std::to_string(counts.unstable) + "\n";
   if (counts.hours > 0)
     out += "  HO          " + real(counts.lowestHO) + " to " + real(counts.highestHO) + " W/m2\n";
   out += "  HO above 400 W/m2: ";
-  if (counts.cautions.empty()) return out + "none\n";
-  out += std::to_string(counts.cautions.size()) + "\n";
+  if (counts.cautionCount == 0) return out + "none\n";
+  out += std::to_string(counts.cautionCount) + "\n";
   for (const HourResult& r : counts.cautions)
     out += "    day " + std::to_string(r.IDAY) + " hour " + std::to_string(r.IHOUR) + "  HO " +
            real(r.HO) + "\n";
+  if (counts.cautionCount > counts.cautions.size())
+    out += "    and " + std::to_string(counts.cautionCount - counts.cautions.size()) + " more\n";
+  return out;
+}
+
+std::string describeFindings(const Findings& findings) {
+  if (findings.total() == 0) return "warnings      none\n";
+  std::string out = "warnings      " + std::to_string(findings.total()) + "\n";
+  for (std::size_t k = 0; k < kFindingKinds; ++k) {
+    const auto kind = static_cast<FindingKind>(k);
+    if (std::size_t n = findings.count(kind)) {
+      std::string name(kindName(kind));
+      name.resize(std::max<std::size_t>(name.size() + 1, 15), ' ');
+      out += "  " + name + std::to_string(n) + "\n";
+    }
+  }
   return out;
 }
 
@@ -133,7 +157,7 @@ std::string whereInControl(const InputConnection& unit, ControlPart part,
                            const std::string& path) {
   static constexpr std::string_view kPartNames[] = {
       "the heights Z0 Z1 Z2 Z3", "the column slots ICOL", "the format line", ""};
-  std::string out = "  where       " + std::string(kControlName) + ", reading " +
+  std::string out = "  where       " + path + ", reading " +
                     std::string(kPartNames[static_cast<int>(part)]);
   if (report.error == IoError::EndOfFile) {
     out += ": the file ends";
@@ -153,14 +177,19 @@ std::string whereInControl(const InputConnection& unit, ControlPart part,
   return out;
 }
 
+// The record a failed tower read stands in: a read that fails before it
+// takes its record stands before the next one.
+std::int64_t failedRecord(const InputConnection& unit, const TowerReader& reader) {
+  return reader.lastRead().place.inRecord ? unit.records : unit.records + 1;
+}
+
 std::string whereInTower(const InputConnection& unit, const TowerReader& reader,
                          const ControlData& control, const RunReport& report,
-                         std::int64_t hour) {
+                         std::int64_t hour, const std::string& path) {
   const FormattedReadBuffers& read = reader.lastRead();
   const ReadPlace& place = read.place;
-  // A read that fails before it takes its record stands before the next one.
-  const std::int64_t record = place.inRecord ? unit.records : unit.records + 1;
-  std::string out = "  where       " + std::string(kTowerName) + ", hour " +
+  const std::int64_t record = failedRecord(unit, reader);
+  std::string out = "  where       " + path + ", hour " +
                     std::to_string(hour) + " of the data, record " + std::to_string(record) +
                     " (line " + std::to_string(record) + ")";
   if (isFormatFault(report.error)) {
@@ -191,12 +220,11 @@ std::string whereInTower(const InputConnection& unit, const TowerReader& reader,
   return out;
 }
 
-std::string whereInHour(const HourRecord& record, const RunConstants& constants,
-                        const ControlData& control, std::int64_t line, std::int64_t hour) {
-  HourTrace trace = traceHour(constants, control, record);
+std::string whereInHour(const HourTrace& trace, const HourRecord& record, std::int64_t line,
+                        std::int64_t hour, const std::string& path) {
   std::string out = "  where       day " + std::to_string(record.IDAY) + " hour " +
                     std::to_string(record.IHOUR) + ", hour " + std::to_string(hour) +
-                    " of the data, record " + std::to_string(line) + " of " + kTowerName + "\n";
+                    " of the data, record " + std::to_string(line) + " of " + path + "\n";
   out += "  step        ";
   out += trace.failed ? std::string(trace.step) : std::string("(not found again)");
   out += "\n  reached    ";
@@ -225,9 +253,157 @@ std::string reportLines(const RunReport& report) {
   return out;
 }
 
+// The column of the control file at which the free-form reader stopped,
+// or 0 when it cannot be told: the connection's buffer holds the whole file
+// from its start only when the file fits into one block.
+std::int64_t stoppedColumn(const InputConnection& unit, const std::string& bytes) {
+  if (bytes.size() > unit.buffer.size() || unit.position == 0 || unit.position > bytes.size())
+    return 0;
+  const std::string_view read(bytes.data(), unit.position);
+  std::size_t lineStart = read.find_last_of('\n', read.size() - 2);
+  lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+  std::size_t end = read.size();
+  while (end > lineStart && (read[end - 1] == '\n' || read[end - 1] == '\r')) --end;
+  return static_cast<std::int64_t>(end - lineStart);
+}
+
+// The number of real fields the format gives before it would revert.
+std::int64_t realFields(const PreparedFormat& format) {
+  std::vector<std::int64_t> groups{1};
+  std::vector<std::int64_t> counted{0};
+  for (const Element& e : format.elements) {
+    if (e.edit == Edit::Open) {
+      groups.push_back(e.repeat);
+      counted.push_back(0);
+    } else if (e.edit == Edit::Close && groups.size() > 1) {
+      const std::int64_t inner = counted.back() * groups.back();
+      groups.pop_back();
+      counted.pop_back();
+      counted.back() = std::min<std::int64_t>(counted.back() + inner, 1000);
+    } else if (e.edit == Edit::F || e.edit == Edit::E || e.edit == Edit::D ||
+               e.edit == Edit::G) {
+      counted.back() = std::min<std::int64_t>(counted.back() + e.repeat, 1000);
+    } else if (e.edit == Edit::End || e.edit == Edit::Fault) {
+      break;
+    }
+  }
+  return counted.front();
+}
+
+bool holdsLetter(std::string_view text) {
+  for (unsigned char c : text)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return false;
+}
+
+bool isTextError(const RunReport& report) {
+  switch (report.error) {
+    case IoError::IntegerOverflow:
+    case IoError::InvalidInteger:
+    case IoError::RealIndefinite:
+    case IoError::InvalidReal:
+    case IoError::RealOverflow:
+    case IoError::MultipleRadix:
+    case IoError::IllegalRadix:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string reportSummary(const RunReport& report) {
+  std::string text = "run-time error " + report.code;
+  if (!report.where.empty()) text += ": " + report.where;
+  return text + " - " + report.message;
+}
+
+// Where the first report stands in the files as given, and the notes that
+// name a likely cause beside it.
+struct ErrorPlace {
+  std::string file;
+  std::int64_t line{0};    // 0 when it cannot be told
+  std::int64_t column{0};  // 0 when there is none
+  std::string step;        // for an arithmetic failure: " at" and the assignment
+  std::string notes;       // placed note lines, for the standard error
+  std::string notesShown;  // the same notes in the account
+
+  void note(const std::string& noteFile, std::int64_t noteLine, std::int64_t noteColumn,
+            const std::string& message) {
+    notes += placedLine(noteFile, noteLine, noteColumn, "note", message);
+    notesShown += "  note        " + message + "\n";
+  }
+};
+
+// A report while the control file is read: the column where the free-form
+// reader stopped, or the slot that names no position.
+void placeControlFault(ErrorPlace& at, const InputConnection& unit, ControlPart part,
+                       const ControlData& control, const RunReport& report,
+                       const std::string& path, const std::string& bytes) {
+  at.file = path;
+  if (report.error != IoError::EndOfFile) {
+    at.line = unit.records;
+    at.column = stoppedColumn(unit, bytes);
+  }
+  const std::vector<ValuePlace> heights = freeFormPlaces(bytes, 1, 4);
+  const std::int64_t slotLine = heights.size() == 4 ? heights.back().line + 1 : 0;
+  const std::vector<ValuePlace> slots =
+      slotLine > 0 ? freeFormPlaces(bytes, slotLine, 7) : std::vector<ValuePlace>{};
+  if (report.error == IoError::BadColumnSlot) {
+    for (std::size_t k = 0; k < slots.size(); ++k)
+      if (control.ICOL[k] < 1 || control.ICOL[k] > 7) {
+        at.line = slots[k].line;
+        at.column = slots[k].column;
+        break;
+      }
+  }
+  if (bytes.starts_with("\xEF\xBB\xBF"))
+    at.note(path, 1, 1,
+            "the file starts with a byte-order mark (EF BB BF), which the program reads as "
+            "characters of the first value");
+  if (part == ControlPart::Slots && report.error != IoError::BadColumnSlot && slotLine > 0) {
+    std::size_t onFirst = 0;
+    for (const ValuePlace& v : slots) onFirst += v.line == slotLine;
+    if (onFirst == 6)
+      at.note(path, slotLine, 0,
+              "six column slots where seven are needed: the reader goes on to the next line "
+              "for the seventh");
+  }
+}
+
+// A report while a tower record is read: the field of the record, or the
+// break in the format line of the control file.
+void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerReader& reader,
+                     const RunReport& report, const CheckPaths& paths,
+                     std::int64_t formatLine) {
+  const ReadPlace& place = reader.lastRead().place;
+  if (isFormatFault(report.error)) {
+    at.file = paths.control;
+    at.line = formatLine;
+    at.column = static_cast<std::int64_t>(reader.format().elements.back().textStart) + 1;
+  } else {
+    at.file = paths.tower;
+    at.line = failedRecord(unit, reader);
+    if (place.inRecord && place.firstColumn > 0) at.column = place.firstColumn;
+  }
+  if (at.line == 1 && place.inRecord && isTextError(report) &&
+      holdsLetter(reader.lastRead().record))
+    at.note(paths.tower, 1, 1,
+            "the first line looks like a header line of column names; the program reads every "
+            "line as an hour of data");
+  const std::int64_t reals = realFields(reader.format());
+  if ((report.error == IoError::RealFieldExpected ||
+       report.error == IoError::IntegerFieldExpected) &&
+      reals < reader.MAXC())
+    at.note(paths.control, formatLine, 0,
+            "the format line has " + std::to_string(reals) + " real fields where MAXC " +
+                std::to_string(reader.MAXC()) + " needs " + std::to_string(reader.MAXC()) +
+                ": the read goes back into the format for the others");
+}
+
 }  // namespace
 
-CheckOutcome checkRun(const CheckPaths& paths) {
+CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
+                      const CheckViews& views) {
   CheckOutcome outcome;
   InputConnection controlUnit, towerUnit;
   ControlData control;
@@ -239,19 +415,43 @@ CheckOutcome checkRun(const CheckPaths& paths) {
   std::vector<RunReport> reports;
   std::string where;
   std::unique_ptr<TowerReader> reader;
+  Findings findings;
+  std::unique_ptr<TowerQuality> quality;
+  std::int64_t formatLine = 0;
+  ErrorPlace at;
+  std::string controlBytes, unused;
+  readWholeFile(paths.control, controlBytes, unused);
+  const bool towerFromInput = paths.tower == kStandardInputName;
+  bool traced = false;
 
   try {
     connectInputFile(controlUnit, paths.control.c_str());
     controlUnit.name = kControlName;
     stage = Stage::OpenTower;
-    connectInputFile(towerUnit, paths.tower.c_str());
+    connectInputFile(towerUnit, towerFromInput ? kStandardInputPath : paths.tower.c_str());
     towerUnit.name = kTowerName;
     stage = Stage::Control;
     readControlData(controlUnit, control, &part);
+    formatLine = controlUnit.records;
+    checkHeights(control, ranges, controlBytes, paths.control, findings);
     reader = std::make_unique<TowerReader>(towerUnit, control);
+    quality = std::make_unique<TowerQuality>(control, ranges, towerUnit, paths.tower, findings);
+    reader->watchFields(quality.get());
     for (;;) {
       stage = Stage::Tower;
+      quality->startRead();
       if (!reader->readTowerRecord(record)) break;
+      quality->hourRead(record);
+      const std::int64_t line = quality->fields()[0].line;
+      if (line >= views.firstRecord && line <= views.lastRecord)
+        outcome.views += showRecord(record, control, reader->MAXC(), quality->fields(),
+                                    quality->recordText(), line);
+      if (views.traceWanted && !traced && record.IDAY == views.IDAY &&
+          record.IHOUR == views.IHOUR) {
+        traced = true;
+        outcome.views +=
+            showTrace(traceHour(constants, control, record), record, line, paths.tower);
+      }
       stage = Stage::Hour;
       UnstableHour unstable;
       unstable.RI = std::numeric_limits<float>::quiet_NaN();
@@ -260,27 +460,40 @@ CheckOutcome checkRun(const CheckPaths& paths) {
       if (!std::isnan(unstable.RI)) ++counts.unstable;
       if (counts.hours == 1 || result.HO < counts.lowestHO) counts.lowestHO = result.HO;
       if (counts.hours == 1 || result.HO > counts.highestHO) counts.highestHO = result.HO;
-      if (needsCaution(result)) counts.cautions.push_back(result);
+      if (needsCaution(result) && counts.cautionCount++ < kCautionsListed)
+        counts.cautions.push_back(result);
     }
   } catch (RunReport& report) {
     switch (stage) {
       case Stage::OpenControl:
         report.where = std::string("OPEN(") + kControlName + ")";
         where = "  where       opening " + paths.control + " as " + kControlName + "\n";
+        at.file = paths.control;
         break;
       case Stage::OpenTower:
         report.where = std::string("OPEN(") + kTowerName + ")";
         where = "  where       opening " + paths.tower + " as " + kTowerName + "\n";
+        at.file = paths.tower;
         break;
       case Stage::Control:
         where = whereInControl(controlUnit, part, control, report, paths.control);
+        placeControlFault(at, controlUnit, part, control, report, paths.control, controlBytes);
         break;
       case Stage::Tower:
-        if (reader) where = whereInTower(towerUnit, *reader, control, report, counts.hours + 1);
+        if (reader) {
+          where = whereInTower(towerUnit, *reader, control, report, counts.hours + 1,
+                               paths.tower);
+          placeTowerFault(at, towerUnit, *reader, report, paths, formatLine);
+        }
         break;
-      case Stage::Hour:
-        where = whereInHour(record, constants, control, towerUnit.records, counts.hours + 1);
+      case Stage::Hour: {
+        const HourTrace trace = traceHour(constants, control, record);
+        where = whereInHour(trace, record, towerUnit.records, counts.hours + 1, paths.tower);
+        at.file = paths.tower;
+        at.line = towerUnit.records;
+        if (trace.failed) at.step = " at " + std::string(trace.step);
         break;
+      }
     }
     reports.push_back(report);
   }
@@ -294,6 +507,18 @@ CheckOutcome checkRun(const CheckPaths& paths) {
     }
   }
 
+  if (views.traceWanted && !traced)
+    outcome.views += "hour day " + std::to_string(views.IDAY) + " hour " +
+                     std::to_string(views.IHOUR) + ": not among the hours read\n";
+  outcome.findings = findings.lines();
+  outcome.warnings = findings.total();
+  if (!reports.empty()) {
+    if (at.file.empty()) at.file = paths.tower;
+    outcome.findings +=
+        placedLine(at.file, at.line, at.column, "error", reportSummary(reports.front()) + at.step) +
+        at.notes;
+  }
+
   std::string& out = outcome.text;
   out += "control file  " + paths.control + "\n";
   const ControlPart shownParts = stage == Stage::Control ? part
@@ -304,6 +529,7 @@ CheckOutcome checkRun(const CheckPaths& paths) {
     out += "tower data    " + paths.tower + "\n";
     out += describeHours(counts);
   }
+  out += describeFindings(findings);
   if (reports.empty()) {
     out += "the run would end normally, exit status 0\n";
     outcome.normalEnd = true;
@@ -315,6 +541,6 @@ CheckOutcome checkRun(const CheckPaths& paths) {
     if (&r != &first) status = 1;
   out += "the run would end with exit status " + std::to_string(status) + " and the report\n";
   for (const RunReport& r : reports) out += reportLines(r);
-  out += where;
+  out += where + at.notesShown;
   return outcome;
 }

@@ -1,6 +1,8 @@
 // towerflux-check: reads KVBMET.INP and TOWER.MET as the program would,
 // computes every hour, writes no output file, and tells what the run would
-// give and where it would stop.
+// give, where it would stop and which data look wrong.
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,21 +17,63 @@ constexpr std::string_view kHelp =
     "Usage: towerflux-check [OPTION]... [CONTROL-FILE [TOWER-FILE]]\n"
     "Read a control file and a tower data file as towerflux would, compute\n"
     "every hour and tell what the run would give, without asking anything and\n"
-    "without writing an output file.\n"
+    "without writing an output file. Data the program would read without a\n"
+    "report but that look wrong (empty fields, short or empty records, numbers\n"
+    "running into the next field, gaps in the hours, values outside plausible\n"
+    "ranges, missing-value codes, swapped slots) are warned of on standard\n"
+    "error as FILE:LINE:COLUMN: warning: MESSAGE [KIND].\n"
     "\n"
     "CONTROL-FILE defaults to KVBMET.INP and TOWER-FILE to TOWER.MET, in the\n"
-    "current directory. Reports name the files as the program does.\n"
+    "current directory; a TOWER-FILE of - reads the standard input. Reports\n"
+    "name the files as the program does.\n"
     "\n"
+    "  --range NAME=LOW:HIGH  the plausible range of T0..T3 (K, default\n"
+    "                200:340), U1, U2 (m/s, 0:60), Z0 (m, 1e-05:5) or Z1..Z3\n"
+    "                (m, 0.1:1000); may be given more than once\n"
+    "  --records N, --records A-B  show the hours read from those records (lines),\n"
+    "                each value with its columns and the quantity it feeds\n"
+    "  --hour DAY HOUR  show every step of the computation of that hour\n"
+    "  --strict      exit with status 1 when there is a warning\n"
+    "  --quiet       print the warnings and the error only, no summary (what\n"
+    "                --records and --hour ask for is still shown)\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
     "Exit status: 0 when the run would end normally, 1 when it would end with\n"
-    "a report, 2 for a command line that is not understood.\n";
+    "a report (or, with --strict, when there is a warning), 2 for a command\n"
+    "line that is not understood.\n";
+
+template <typename Whole>
+bool parseWhole(std::string_view text, Whole& value) {
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// "N" or "A-B", records counted from 1.
+bool parseRecords(std::string_view text, CheckViews& views) {
+  const std::size_t dash = text.find('-');
+  std::int64_t first = 0, last = 0;
+  if (dash == std::string_view::npos) {
+    if (!parseWhole(text, first)) return false;
+    last = first;
+  } else if (!parseWhole(text.substr(0, dash), first) ||
+             !parseWhole(text.substr(dash + 1), last)) {
+    return false;
+  }
+  if (first < 1 || last < first) return false;
+  views.firstRecord = first;
+  views.lastRecord = last;
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CheckPaths paths;
+  PlausibleRanges ranges;
+  CheckViews views;
+  bool strict = false, quiet = false;
   int files = 0;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -40,6 +84,23 @@ int main(int argc, char** argv) {
       return writeOutput(kHelp) ? 0 : 1;
     } else if (!optionsEnded && word == "--version") {
       return writeOutput(versionText(kTool)) ? 0 : 1;
+    } else if (!optionsEnded && word == "--strict") {
+      strict = true;
+    } else if (!optionsEnded && word == "--quiet") {
+      quiet = true;
+    } else if (!optionsEnded && word == "--records") {
+      if (i + 1 == argc || !parseRecords(argv[++i], views))
+        return refuseUsage(kTool, "option '--records' needs a record number N or a range A-B");
+    } else if (!optionsEnded && word == "--hour") {
+      if (i + 2 >= argc || !parseWhole(argv[i + 1], views.IDAY) ||
+          !parseWhole(argv[i + 2], views.IHOUR))
+        return refuseUsage(kTool, "option '--hour' needs a day and an hour: --hour DAY HOUR");
+      views.traceWanted = true;
+      i += 2;
+    } else if (!optionsEnded && word == "--range") {
+      if (i + 1 == argc) return refuseUsage(kTool, "option '--range' needs NAME=LOW:HIGH");
+      std::string problem;
+      if (!ranges.set(argv[++i], problem)) return refuseUsage(kTool, problem);
     } else if (!optionsEnded && word.size() > 1 && word.starts_with("-")) {
       return refuseUsage(kTool, "unknown option '" + std::string(word) + "'");
     } else if (word.empty()) {
@@ -50,10 +111,16 @@ int main(int argc, char** argv) {
       (files++ == 0 ? paths.control : paths.tower) = std::string(word);
     }
   }
-  const CheckOutcome outcome = checkRun(paths);
-  if (!writeOutput(outcome.text)) {
+  const CheckOutcome outcome = checkRun(paths, ranges, views);
+  if (!writeOutput(outcome.views)) {
     writeError(kTool, "cannot write the standard output");
     return 1;
   }
-  return outcome.normalEnd ? 0 : 1;
+  writeErrorText(outcome.findings);
+  if (!quiet && !writeOutput(outcome.text)) {
+    writeError(kTool, "cannot write the standard output");
+    return 1;
+  }
+  if (!outcome.normalEnd) return 1;
+  return strict && outcome.warnings > 0 ? 1 : 0;
 }

@@ -24,6 +24,11 @@ void writeError(std::string_view tool, std::string_view message) {
   std::fflush(stderr);
 }
 
+void writeErrorText(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 int refuseUsage(std::string_view tool, std::string_view message) {
   writeError(tool, std::string(message) + "\nTry '" + std::string(tool) + " --help'.");
   return kUsageStatus;

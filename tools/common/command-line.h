@@ -17,6 +17,9 @@ bool writeOutput(std::string_view text);
 // Writes "tool: message" and a line end to the standard error stream.
 void writeError(std::string_view tool, std::string_view message);
 
+// Writes the whole text to the standard error stream as it stands.
+void writeErrorText(std::string_view text);
+
 // Refuses a command line: the message, a pointer to --help, usage status.
 int refuseUsage(std::string_view tool, std::string_view message);
 

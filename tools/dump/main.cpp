@@ -19,11 +19,12 @@ constexpr std::string_view kHelp =
     "Show the hourly records of a towerflux output file as CSV.\n"
     "\n"
     "FILE is a TOWER.BIN or a TOWER.ASC, told apart by their first byte (a\n"
-    "TOWER.BIN begins with 0x4B). Without FILE, the TOWER.BIN or TOWER.ASC of\n"
-    "the current directory, whichever of the two is there.\n"
+    "TOWER.BIN begins with 0x4B; a TOWER.ASC may have lines ending with LF\n"
+    "alone). Without FILE, the TOWER.BIN or TOWER.ASC of the current\n"
+    "directory, whichever of the two is there; - reads standard input.\n"
     "\n"
     "  --hex         show every field as the hexadecimal digits of its 32 bits\n"
-    "  --svg SVGFILE also draw HO and DTHDZ against the record number\n"
+    "  --svg SVGFILE also draw HO and DTHDZ against the day\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const DumpedFile file = readOutputFile(bytes);
+  if (file.lineFeedsOnly)
+    writeError(kTool, options.file + ": lines end with LF alone, not CR LF as the program "
+                                     "writes them; read so");
 
   std::string text = csvHeader();
   for (const DumpedHour& hour : file.hours) text += csvLine(hour, options.values);

@@ -88,16 +88,23 @@ DumpedFile readAscii(std::string_view bytes) {
     file.error = std::move(error);
     return file;
   };
-  for (std::size_t start = 0; start < bytes.size(); start += kLineBytes) {
-    const std::string lineName = "line " + std::to_string(start / kLineBytes + 1);
-    if (bytes.size() - start < kLineBytes)
-      return refuse(bytes.size(), "expected the rest of the 72 bytes of " + lineName +
+  // The first line tells the line end of the whole file.
+  file.lineFeedsOnly = bytes.size() > kLineBytes - 2 && bytes[kLineBytes - 2] == '\n';
+  const std::size_t lineBytes = file.lineFeedsOnly ? kLineBytes - 1 : kLineBytes;
+  const std::string_view lineEnd = file.lineFeedsOnly ? "\n" : "\r\n";
+  for (std::size_t start = 0; start < bytes.size(); start += lineBytes) {
+    const std::string lineName = "line " + std::to_string(start / lineBytes + 1);
+    if (bytes.size() - start < lineBytes)
+      return refuse(bytes.size(), "expected the rest of the " + std::to_string(lineBytes) +
+                                      " bytes of " + lineName +
                                       ", found the end of the file after " +
                                       std::to_string(bytes.size() - start));
-    std::string_view line = bytes.substr(start, kLineBytes);
-    if (line.substr(70) != "\r\n")
-      return refuse(start + 70, "expected CR LF in columns 71-72 of " + lineName + ", found " +
-                                    quoted(line.substr(70)));
+    std::string_view line = bytes.substr(start, lineBytes);
+    if (line.substr(70) != lineEnd)
+      return refuse(start + 70,
+                    std::string("expected ") +
+                        (file.lineFeedsOnly ? "LF in column 71" : "CR LF in columns 71-72") +
+                        " of " + lineName + ", found " + quoted(line.substr(70)));
     DumpedHour dumped;
     std::int32_t* integers[] = {&dumped.hour.IDAY, &dumped.hour.IHOUR};
     float* reals[] = {&dumped.hour.CARRY, &dumped.hour.U2,    &dumped.hour.THB12,

@@ -29,6 +29,9 @@ struct DumpedFile {
   OutputForm form{OutputForm::Binary};
   std::vector<DumpedHour> hours;  // every hourly record before a break
   bool valid{false};
+  // A TOWER.ASC whose lines end with LF alone, as a copy made in text mode
+  // on another system leaves it: read as such.
+  bool lineFeedsOnly{false};
   std::size_t errorOffset{0};  // the byte where the expected content is missing
   std::string error;           // what was expected there and what was found
 };

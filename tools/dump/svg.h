@@ -1,5 +1,5 @@
-// A drawing of the hourly records: HO and DTHDZ against the record number,
-// as one self-contained SVG document.
+// A drawing of the hourly records: HO and DTHDZ against the day, as one
+// self-contained SVG document.
 #pragma once
 
 #include <span>
@@ -8,8 +8,13 @@
 
 #include "dump/output-file.h"
 
-// Two panels over the same record axis: HO with the caution line at
-// 400 W/m2, and DTHDZ with its zero line. Each panel holds one polyline of
-// one point per record. A value that is not finite or not known is drawn on
-// the panel's upper edge (a negative infinity on its lower edge).
+// Two panels over the same axis of days, each hour at IDAY + (IHOUR - 1)/24
+// and the days counted on where IDAY falls back to the start of a new year.
+// Both axes carry rounded tick values with light grid lines. The HO panel is
+// scaled to the data, with the caution line at 400 W/m2 where it falls
+// inside and a note where it does not; the DTHDZ panel keeps its zero line
+// in view. Up to one record per pixel column each panel holds one polyline
+// of one point per record (a value that is not finite or not known on the
+// panel's upper edge, a negative infinity on its lower edge); with more
+// records a band from the lowest to the highest value of each pixel column.
 std::string drawSvg(std::span<const DumpedHour> hours, std::string_view title);

@@ -1,0 +1,55 @@
+// The warning lines of a check.
+#include "check/findings.h"
+
+namespace {
+
+constexpr std::string_view kKindNames[kFindingKinds] = {
+    "empty-field", "short-record", "empty-record", "run-on",       "hour-range",
+    "day-range",   "gap",          "duplicate",    "step-back",    "temperature",
+    "celsius",     "wind",         "height",       "missing-value", "swapped",
+};
+
+}  // namespace
+
+std::string_view kindName(FindingKind kind) {
+  return kKindNames[static_cast<std::size_t>(kind)];
+}
+
+std::string placedLine(std::string_view file, std::int64_t line, std::int64_t column,
+                       std::string_view severity, std::string_view message) {
+  std::string out(file);
+  if (line > 0) {
+    out += ":" + std::to_string(line);
+    if (column > 0) out += ":" + std::to_string(column);
+  }
+  out += ": ";
+  out += severity;
+  out += ": ";
+  out += message;
+  return out + "\n";
+}
+
+void Findings::add(std::string_view file, Finding finding) {
+  const auto k = static_cast<std::size_t>(finding.kind);
+  if (counts_[k]++ == 0) files_[k] = std::string(file);
+  if (counts_[k] <= kShownPerKind) shown_.push_back({std::string(file), std::move(finding)});
+}
+
+std::size_t Findings::total() const {
+  std::size_t all = 0;
+  for (std::size_t n : counts_) all += n;
+  return all;
+}
+
+std::string Findings::lines() const {
+  std::string out;
+  for (const Shown& s : shown_)
+    out += placedLine(s.file, s.finding.line, s.finding.column, "warning",
+                      s.finding.message + " [" + std::string(kindName(s.finding.kind)) + "]");
+  for (std::size_t k = 0; k < kFindingKinds; ++k)
+    if (counts_[k] > kShownPerKind)
+      out += placedLine(files_[k], 0, 0, "warning",
+                        "\u2026 and " + std::to_string(counts_[k] - kShownPerKind) +
+                            " more such lines [" + std::string(kKindNames[k]) + "]");
+  return out;
+}

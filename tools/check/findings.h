@@ -1,0 +1,69 @@
+// The data faults the program reads without a report: their kinds, and the
+// lines that tell a user where each one stands.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class FindingKind {
+  EmptyField,    // a field with no characters but blanks, read as 0
+  ShortRecord,   // the record ends before a field the format needs
+  EmptyRecord,   // a record with no characters: an hour of zeros
+  RunOn,         // comma-separated data: a number longer than its field
+  HourRange,     // IHOUR outside 1 to 24
+  DayRange,      // IDAY outside 1 to 366
+  Gap,           // hours missing between two records
+  Duplicate,     // the same day and hour twice in a row
+  StepBack,      // an hour earlier than the one before
+  Temperature,   // a temperature outside its plausible range
+  Celsius,       // every temperature of an hour between -60 and 60
+  Wind,          // a wind speed outside its plausible range
+  Height,        // heights out of order or outside their range
+  MissingValue,  // a usual missing-value code read as a value
+  Swapped,       // a temperature slot with a wind and a wind slot with a temperature
+};
+inline constexpr std::size_t kFindingKinds = 15;
+
+// The short name shown in brackets after each warning and in the summary.
+std::string_view kindName(FindingKind kind);
+
+struct Finding {
+  FindingKind kind{FindingKind::EmptyField};
+  std::int64_t line{0};    // from 1; 0 for the file as a whole
+  std::int64_t column{0};  // from 1; 0 when there is none
+  std::string message;
+};
+
+// "FILE:LINE:COLUMN: SEVERITY: MESSAGE" and a line end; the line and the
+// column are left out when they are 0.
+std::string placedLine(std::string_view file, std::int64_t line, std::int64_t column,
+                       std::string_view severity, std::string_view message);
+
+// Every warning of a check, kept in the order found; only the first ones of
+// each kind are kept in full, the others counted.
+class Findings {
+ public:
+  static constexpr std::size_t kShownPerKind = 10;
+
+  void add(std::string_view file, Finding finding);
+  std::size_t count(FindingKind kind) const { return counts_[static_cast<std::size_t>(kind)]; }
+  std::size_t total() const;
+
+  // The warning lines: the first kShownPerKind of each kind in the order
+  // found, then for each kind with more "FILE: warning: … and N more such
+  // lines [kind]".
+  std::string lines() const;
+
+ private:
+  struct Shown {
+    std::string file;
+    Finding finding;
+  };
+  std::vector<Shown> shown_;
+  std::array<std::size_t, kFindingKinds> counts_{};
+  std::array<std::string, kFindingKinds> files_{};
+};
