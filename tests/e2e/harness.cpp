@@ -136,9 +136,6 @@ void setLimit(int resource, long value) {
 // them, whatever this test process does with them.
 [[noreturn]] void execProgram(const RunSetup& setup, const std::string& root,
                               const std::string& dir, bool unprivileged) {
-  // Made before the limits bind: the words take storage and the stream
-  // that splits them takes a locale.
-  std::vector<std::string> words = commandLine(setup);
   for (int fd = 3; fd < 1024; ++fd) close(fd);
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
