@@ -134,6 +134,8 @@ struct BoundedArithmetic {
   Value sub(Value a, Value b) { return sum(a, -b.value, b.bound); }
   Value mul(Value a, Value b) {
     const double r = a.value * b.value;
+    if ((a.value == 0.0 && a.bound == 0.0) || (b.value == 0.0 && b.bound == 0.0))
+      return checked({r, 0.0});
     if (a.bound == 0.0 && b.bound == 0.0 && shortSignificand(a.value) &&
         shortSignificand(b.value) && (normal(r) || a.value == 0.0 || b.value == 0.0))
       return {r, 0.0};
@@ -143,7 +145,9 @@ struct BoundedArithmetic {
   Value div(Value a, Value b) {
     if (!clearOfZero(b)) doubtful = true;
     const double r = a.value / b.value;
-    if (a.bound == 0.0 && b.bound == 0.0 && powerOfTwo(b.value) && (normal(r) || a.value == 0.0))
+    if (a.value == 0.0 && a.bound == 0.0) return checked({r, 0.0});
+    if (a.bound == 0.0 && b.bound == 0.0 && normal(r) && (powerOfTwo(b.value) ||
+                                                          (shortQuotient(r) && exactQuotient(a.value, b.value, r))))
       return {r, 0.0};
     return checked(rounded(
         r, (std::fabs(r) * b.bound + a.bound) / std::fabs(b.value) * kDivisionSlack));
@@ -208,6 +212,29 @@ struct BoundedArithmetic {
   }
   static bool shortSignificand(double x) {
     return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 29) - 1)) == 0;
+  }
+  // A quotient can be halfway between two floats only with at most 25
+  // significant bits; only such a quotient is tested for exactness.
+  static bool shortQuotient(double x) {
+    return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 28) - 1)) == 0;
+  }
+  // Whether r is a / b exactly: the product r·b, split into two halves that
+  // multiply without rounding, gives back a.
+  static bool exactQuotient(double a, double b, double r) {
+    const auto split = [](double x, double& high, double& low) {
+      const double t = x * 134217729.0;  // 2^27 + 1
+      high = t - (t - x);
+      low = x - high;
+    };
+    if (!(std::fabs(a) < 0x1p990 && std::fabs(b) < 0x1p990 && std::fabs(r) < 0x1p990 &&
+          std::fabs(a) > 0x1p-900))
+      return false;
+    double rHigh, rLow, bHigh, bLow;
+    split(r, rHigh, rLow);
+    split(b, bHigh, bLow);
+    const double p = r * b;
+    const double error = ((rHigh * bHigh - p) + rHigh * bLow + rLow * bHigh) + rLow * bLow;
+    return a - p == error;
   }
   static bool powerOfTwo(double x) {
     return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 52) - 1)) == 0 &&

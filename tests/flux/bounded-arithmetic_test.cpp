@@ -1,0 +1,323 @@
+// The double pass with its bound against the exact computation in extended
+// precision: every hour it gives on its own must carry the exact pass's
+// stored bits, and the hours it cannot vouch for must be left to the exact
+// pass. Hours built to sit on or next to a rounding boundary of a 32-bit
+// value show that the bound is needed: a bound that leaves out an error
+// term gives wrong hours there.
+#include "flux/bounded-arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "flux/hour-computation.h"
+#include "flux/random-hours.h"
+#include "flux/worked-hour.h"
+
+namespace {
+
+// The bounds the tests hold up against the full one: no bound at all, and
+// the full bound without its double rounding term.
+constexpr ErrorTerms kNoBound{0, 0, 0, 0, 0, 1.0, 0};
+constexpr ErrorTerms kWithoutDoubleRounding{0,       kFullErrorTerms.extendedRounding,
+                                            kFullErrorTerms.functionRelative,
+                                            kFullErrorTerms.functionAbsolute,
+                                            kFullErrorTerms.extendedFunction,
+                                            kFullErrorTerms.inflation,
+                                            kFullErrorTerms.floor};
+
+std::string shown(const HourResult& r, const UnstableHour& u, bool unstable) {
+  std::string text = std::to_string(r.IDAY) + " " + std::to_string(r.IHOUR);
+  for (float v : {r.CARRY, r.U2, r.THB12, r.THB03, r.DTHDZ, r.HO})
+    text += " " + std::to_string(std::bit_cast<std::uint32_t>(v));
+  if (unstable) {
+    for (float v : {u.RI, u.OBL, u.X0, u.X1, u.X2, u.USTAR, u.THSTAR})
+      text += " " + std::to_string(std::bit_cast<std::uint32_t>(v));
+  }
+  return text;
+}
+
+struct ExactHour {
+  std::string text;
+  bool unstable{false};
+  bool reported{false};
+};
+
+// The definition: every stored value and the profile, or the report.
+ExactHour exactHour(const RunConstants& c, const ControlData& control, const HourRecord& record) {
+  ReportingArithmetic<Extended> arithmetic;
+  std::optional<Extended> root, logZ1Z0, logZ2Z1;
+  Hour<ReportingArithmetic<Extended>> hour{arithmetic, c, control, root, logZ1Z0, logZ2Z1};
+  UnstableHour profile;
+  try {
+    const HourResult r = hour.compute(record, profile);
+    return {shown(r, profile, hour.unstableHour), hour.unstableHour, false};
+  } catch (const RunReport& report) {
+    return {report.code + " " + report.message, false, true};
+  }
+}
+
+// The bounded terms a run keeps from the hours the double pass gave.
+struct BoundedTerms {
+  std::optional<BoundedDouble> root, logZ1Z0, logZ2Z1;
+};
+
+// The double pass alone: what it gives, or nothing when it is in doubt.
+template <ErrorTerms kTerms>
+std::optional<std::string> fastHour(const RunConstants& c, const ControlData& control,
+                                    BoundedTerms& kept, const HourRecord& record) {
+  BoundedArithmetic<kTerms> arithmetic;
+  BoundedTerms tried = kept;
+  Hour<BoundedArithmetic<kTerms>> hour{arithmetic, c, control,
+                                       tried.root, tried.logZ1Z0, tried.logZ2Z1};
+  UnstableHour profile;
+  const HourResult r = hour.compute(record, profile);
+  if (arithmetic.doubtful) return std::nullopt;
+  kept = tried;
+  return shown(r, profile, hour.unstableHour);
+}
+
+struct Tally {
+  std::uint64_t hours{0}, unstable{0}, reports{0}, doubtful{0}, wrong{0};
+  void print(const char* kind) const {
+    std::printf("%-34s %9llu hours, %9llu unstable, %7llu reports, %8llu sent to the exact pass,"
+                " %llu wrong\n",
+                kind, static_cast<unsigned long long>(hours),
+                static_cast<unsigned long long>(unstable), static_cast<unsigned long long>(reports),
+                static_cast<unsigned long long>(doubtful), static_cast<unsigned long long>(wrong));
+  }
+};
+
+// One hour through both passes. An hour the double pass gives must be the
+// exact pass's, bit for bit, and one the exact pass would end with a report.
+template <ErrorTerms kTerms>
+void compare(Tally& tally, const RunConstants& c, const ControlData& control, BoundedTerms& kept,
+             const HourRecord& record, bool stopAtWrong) {
+  const ExactHour exact = exactHour(c, control, record);
+  const std::optional<std::string> fast = fastHour<kTerms>(c, control, kept, record);
+  ++tally.hours;
+  tally.reports += exact.reported;
+  tally.unstable += exact.unstable;
+  if (!fast) {
+    ++tally.doubtful;
+  } else if (*fast != exact.text) {
+    ++tally.wrong;
+    if (stopAtWrong) {
+      ADD_FAILURE() << "the double pass gave\n  " << *fast << "\nthe exact pass\n  " << exact.text
+                    << "\nZ0..Z3 " << control.Z0 << " " << control.Z1 << " " << control.Z2
+                    << " " << control.Z3;
+    }
+  }
+}
+
+// The distance of each value the exact pass stores from the nearest point
+// halfway between two floats, relative to the value; the hour's nearest.
+struct TieDistanceArithmetic : ReportingArithmetic<Extended> {
+  double nearest{1.0};
+  float store(Extended x) {
+    const float f = ReportingArithmetic<Extended>::store(x);
+    const float magnitude = std::fabs(f);
+    if (!(magnitude >= std::numeric_limits<float>::min()) ||
+        magnitude >= std::numeric_limits<float>::max())
+      return f;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
+    const Extended value = x < Extended{0} ? -x : x;
+    const Extended two{2};
+    const Extended low = (extended::widen<Extended>(magnitude) +
+                          extended::widen<Extended>(std::bit_cast<float>(bits - 1))) / two;
+    const Extended high = (extended::widen<Extended>(magnitude) +
+                           extended::widen<Extended>(std::bit_cast<float>(bits + 1))) / two;
+    const double below = extended::narrowToDouble(value - low);
+    const double above = extended::narrowToDouble(high - value);
+    const double distance = std::fmin(below, above) / extended::narrowToDouble(value);
+    nearest = std::fmin(nearest, distance);
+    return f;
+  }
+};
+
+double nearestTie(const RunConstants& c, const ControlData& control, const HourRecord& record) {
+  TieDistanceArithmetic arithmetic;
+  std::optional<Extended> root, logZ1Z0, logZ2Z1;
+  Hour<TieDistanceArithmetic> hour{arithmetic, c, control, root, logZ1Z0, logZ2Z1};
+  UnstableHour profile;
+  try {
+    hour.compute(record, profile);
+  } catch (const RunReport&) {
+    return 1.0;
+  }
+  return arithmetic.nearest;
+}
+
+// Hours built next to rounding boundaries of the 32-bit format.
+struct BuiltHour {
+  ControlData control;
+  HourRecord record;
+};
+
+// DTHDZ = (T3 - T0)/Z3 + GAMMA cancelling as far as a 32-bit Z3 allows:
+// the gradient is then some 2^-24 of GAMMA, and the double rounding of the
+// quotient, some 2^-53 of GAMMA, is a sizeable part of its last unit.
+std::vector<BuiltHour> cancellingGradientHours(std::uint64_t seed, std::size_t count) {
+  std::mt19937_64 random(seed);
+  RandomHours base(seed, true);
+  const double GAMMA = 0.0098f;
+  std::vector<BuiltHour> hours;
+  while (hours.size() < count) {
+    BuiltHour h{base.control(), {}};
+    h.record = base.record(h.control);
+    const float T0 = h.record.V[6];
+    const float T3 = T0 - std::uniform_real_distribution<float>(0.05f, 1.2f)(random);
+    const double difference = static_cast<double>(T3) - T0;
+    const float Z3 = static_cast<float>(-difference / GAMMA);
+    h.record.V[5] = T3;
+    for (int step = -2; step <= 2 && hours.size() < count; ++step) {
+      h.control.Z3 = std::bit_cast<float>(std::bit_cast<std::uint32_t>(Z3) + step);
+      hours.push_back(h);
+    }
+  }
+  return hours;
+}
+
+// Random hours near boundaries, each with one input moved over 48
+// neighbouring floats; of each, the variant whose stored values come
+// nearest a halfway point, as the exact pass finds it.
+std::vector<BuiltHour> searchedNearTieHours(std::uint64_t seed, std::size_t count) {
+  const RunConstants c = makeRunConstants();
+  RandomHours base(seed, true);
+  std::vector<BuiltHour> hours;
+  std::size_t input = 0;
+  while (hours.size() < count) {
+    BuiltHour h{base.control(), {}};
+    h.record = base.record(h.control);
+    const std::size_t moved = (input++) % 7;
+    if (moved == 3) continue;  // CARRY is passed on as it is
+    BuiltHour best = h;
+    double nearest = 1.0;
+    const std::uint32_t start = std::bit_cast<std::uint32_t>(h.record.V[moved]);
+    for (std::uint32_t k = 0; k < 48; ++k) {
+      h.record.V[moved] = std::bit_cast<float>(start + k);
+      const double d = nearestTie(c, h.control, h.record);
+      if (d < nearest) {
+        nearest = d;
+        best = h;
+      }
+    }
+    if (nearest < 1e-9) hours.push_back(best);
+  }
+  return hours;
+}
+
+// The heat flux next to the caution threshold: U1 bisected, as a 32-bit
+// value, between a wind that gives HO below 400 and one above.
+std::vector<BuiltHour> cautionThresholdHours(std::uint64_t seed, std::size_t count) {
+  const RunConstants c = makeRunConstants();
+  RandomHours base(seed, true);
+  std::vector<BuiltHour> hours;
+  auto heatFlux = [&](const BuiltHour& h) {
+    ReportingArithmetic<Extended> arithmetic;
+    std::optional<Extended> root, logZ1Z0, logZ2Z1;
+    Hour<ReportingArithmetic<Extended>> hour{arithmetic, c, h.control, root, logZ1Z0, logZ2Z1};
+    UnstableHour profile;
+    try {
+      return hour.compute(h.record, profile).HO;
+    } catch (const RunReport&) {
+      return std::numeric_limits<float>::quiet_NaN();
+    }
+  };
+  for (int attempt = 0; hours.size() < count && attempt < 100000; ++attempt) {
+    BuiltHour h{base.control(), {}};
+    h.record = base.record(h.control);
+    h.record.V[4] = h.record.V[1];  // U2 = U1: the shear is U1/Z1
+    BuiltHour low = h, high = h;
+    low.record.V[1] = low.record.V[4] = 0.05f;
+    high.record.V[1] = high.record.V[4] = 40.0f;
+    if (!(heatFlux(low) < 400.0f && heatFlux(high) > 400.0f)) continue;
+    std::uint32_t lo = std::bit_cast<std::uint32_t>(0.05f), hi = std::bit_cast<std::uint32_t>(40.0f);
+    while (hi - lo > 1) {
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      BuiltHour m = h;
+      m.record.V[1] = m.record.V[4] = std::bit_cast<float>(mid);
+      const float HO = heatFlux(m);
+      if (!(HO == HO)) break;
+      (HO > 400.0f ? hi : lo) = mid;
+    }
+    for (std::uint32_t u : {lo, hi}) {
+      h.record.V[1] = h.record.V[4] = std::bit_cast<float>(u);
+      hours.push_back(h);
+    }
+  }
+  return hours;
+}
+
+template <ErrorTerms kTerms>
+Tally compareBuilt(const std::vector<BuiltHour>& hours, bool stopAtWrong) {
+  const RunConstants c = makeRunConstants();
+  Tally tally;
+  for (const BuiltHour& h : hours) {
+    BoundedTerms kept;
+    compare<kTerms>(tally, c, h.control, kept, h.record, stopAtWrong);
+  }
+  return tally;
+}
+
+TEST(BoundedHour, GivesTheExactPassesHoursOnRandomTowers) {
+  const RunConstants c = makeRunConstants();
+  for (bool nearBoundaries : {false, true}) {
+    RandomHours random(nearBoundaries ? 4711 : 4712, nearBoundaries);
+    Tally tally;
+    const std::uint64_t runs = agreementSample(200);
+    for (std::uint64_t run = 0; run < runs && tally.wrong == 0; ++run) {
+      const ControlData control = random.control();
+      BoundedTerms kept;
+      for (int h = 0; h < 500; ++h)
+        compare<kFullErrorTerms>(tally, c, control, kept, random.record(control), true);
+    }
+    tally.print(nearBoundaries ? "random hours near boundaries" : "random hours");
+    EXPECT_EQ(tally.wrong, 0u);
+    EXPECT_GT(tally.unstable, tally.hours / 10);
+    // Ordinary towers reach the reports, and the rest of their hours are
+    // nearly all decided in double precision.
+    if (!nearBoundaries) {
+      EXPECT_GT(tally.reports, 0u);
+      EXPECT_LT(tally.doubtful - tally.reports, tally.hours / 100);
+    }
+  }
+}
+
+TEST(BoundedHour, GivesTheExactPassesHoursNextToRoundingBoundaries) {
+  const std::size_t scale = static_cast<std::size_t>(agreementSample(1));
+  const Tally gradient =
+      compareBuilt<kFullErrorTerms>(cancellingGradientHours(31, 20000 * scale), true);
+  gradient.print("DTHDZ cancelling");
+  const Tally searched =
+      compareBuilt<kFullErrorTerms>(searchedNearTieHours(32, 400 * scale), true);
+  searched.print("searched next to a halfway point");
+  const Tally caution =
+      compareBuilt<kFullErrorTerms>(cautionThresholdHours(33, 200 * scale), true);
+  caution.print("HO next to 400");
+  EXPECT_EQ(gradient.wrong + searched.wrong + caution.wrong, 0u);
+  EXPECT_GT(caution.hours, 0u);
+}
+
+// The same hours with a bound that leaves out a term: the double pass then
+// gives hours that are not the exact pass's. Were these never wrong, the
+// hours above would not test the bound.
+TEST(BoundedHour, ABoundWithoutItsRoundingTermsGivesWrongHours) {
+  const std::vector<BuiltHour> hours = cancellingGradientHours(31, 20000);
+  const Tally none = compareBuilt<kNoBound>(hours, false);
+  none.print("DTHDZ cancelling, no bound");
+  const Tally withoutRounding = compareBuilt<kWithoutDoubleRounding>(hours, false);
+  withoutRounding.print("DTHDZ cancelling, no double rounding");
+  EXPECT_GT(none.wrong, 0u);
+  EXPECT_GT(withoutRounding.wrong, 0u);
+}
+
+}  // namespace
