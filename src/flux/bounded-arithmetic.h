@@ -213,8 +213,9 @@ struct BoundedArithmetic {
   static bool shortSignificand(double x) {
     return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 29) - 1)) == 0;
   }
-  // A quotient can be halfway between two floats only with at most 25
-  // significant bits; only such a quotient is tested for exactness.
+  // An exact quotient of stored floats has no more significant bits than
+  // its dividend; only a quotient of at most 25 is tested for exactness, and
+  // any other keeps its rounding bound, which is always safe.
   static bool shortQuotient(double x) {
     return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 28) - 1)) == 0;
   }

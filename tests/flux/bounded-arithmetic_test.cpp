@@ -156,6 +156,90 @@ double nearestTie(const RunConstants& c, const ControlData& control, const HourR
   return arithmetic.nearest;
 }
 
+// Single operations of the double pass, each row a situation it must leave
+// to the exact pass or one it must decide itself.
+struct OperationCase {
+  const char* name;
+  float (*operation)(BoundedArithmetic<>&);
+  bool doubtful;
+  float stored;  // what a row that ends in a store gives, when decided
+};
+
+constexpr double kMidpointAboveOne = 1.0 + 0x1p-24;
+
+const OperationCase kOperationCases[] = {
+    {"a divisor whose bound reaches zero",
+     [](BoundedArithmetic<>& a) { return a.store(a.div({1.0, 0.0}, {1e-20, 1e-18})); }, true},
+    {"a divisor of zero",
+     [](BoundedArithmetic<>& a) { return a.store(a.div({1.0, 0.0}, {0.0, 0.0})); }, true},
+    {"a logarithm whose argument may be zero",
+     [](BoundedArithmetic<>& a) { return a.store(a.ln({1e-10, 1e-9})); }, true},
+    {"a logarithm of a negative number",
+     [](BoundedArithmetic<>& a) { return a.store(a.ln({-1.0, 0.0})); }, true},
+    {"a square root of a negative number",
+     [](BoundedArithmetic<>& a) { return a.store(a.squareRoot({-4.0, 0.0})); }, true},
+    {"a fourth root of zero, left to the exact pass",
+     [](BoundedArithmetic<>& a) { return a.store(a.powerQuarter({0.0, 0.0})); }, true},
+    {"a not-a-number loaded",
+     [](BoundedArithmetic<>& a) { return a.store(a.load(std::numeric_limits<float>::quiet_NaN())); },
+     true},
+    {"an infinity loaded",
+     [](BoundedArithmetic<>& a) { return a.store(a.load(std::numeric_limits<float>::infinity())); },
+     true},
+    {"an exact value beyond the 32-bit range",
+     [](BoundedArithmetic<>& a) { return a.store({1e39, 0.0}); }, true},
+    {"a value whose bound reaches the overflow threshold",
+     [](BoundedArithmetic<>& a) { return a.store({0x1.ffffffp127 - 0x1p90, 0x1p91}); }, true},
+    {"a result that would be a denormal float",
+     [](BoundedArithmetic<>& a) { return a.store({1e-40, 1e-60}); }, true},
+    {"a result that would be zero",
+     [](BoundedArithmetic<>& a) { return a.store({1e-50, 1e-60}); }, true},
+    {"a bound that reaches a midpoint",
+     [](BoundedArithmetic<>& a) { return a.store({kMidpointAboveOne + 0x1p-60, 0x1p-59}); }, true},
+    {"a product beyond the double range",
+     [](BoundedArithmetic<>& a) { return a.store(a.mul({1e300, 0.0}, {1e300, 0.0})); }, true},
+    {"a comparison the bound cannot decide",
+     [](BoundedArithmetic<>& a) { return a.less({1.0, 1e-10}, {1.0 + 1e-11, 0.0}) ? 1.0f : 0.0f; },
+     true},
+    {"a comparison of a not-a-number",
+     [](BoundedArithmetic<>& a) {
+       return a.equal({std::numeric_limits<double>::quiet_NaN(), 0.0}, {1.0, 0.0}) ? 1.0f : 0.0f;
+     },
+     true},
+    {"an exact midpoint rounds to even",
+     [](BoundedArithmetic<>& a) { return a.store({kMidpointAboveOne, 0.0}); }, false, 1.0f},
+    {"a value clear of both midpoints",
+     [](BoundedArithmetic<>& a) { return a.store({1.0 + 0x1p-30, 0x1p-50}); }, false, 1.0f},
+    {"the mean of two floats halfway between two others",
+     [](BoundedArithmetic<>& a) {
+       return a.store(a.div(a.add(a.load(1.0f), a.load(1.0f + 0x1p-23f)), a.constant(2)));
+     },
+     false, 1.0f},
+    {"an exact quotient and a sum halfway between two floats",
+     [](BoundedArithmetic<>& a) {
+       return a.store(a.add(a.div(a.load(0.75f), a.load(3.0f)), a.load(0x1p-26f)));
+     },
+     false, 0.25f},
+    {"the largest float, with a bound inside its interval",
+     [](BoundedArithmetic<>& a) { return a.store({0x1.fffffep127, 0x1p90}); }, false,
+     std::numeric_limits<float>::max()},
+    {"a comparison the bound decides",
+     [](BoundedArithmetic<>& a) { return a.less({1.0, 1e-10}, {2.0, 0.0}) ? 1.0f : 0.0f; }, false,
+     1.0f},
+};
+
+TEST(BoundedArithmetic, LeavesWhatItCannotDecideToTheExactPass) {
+  for (const auto& c : kOperationCases) {
+    SCOPED_TRACE(c.name);
+    BoundedArithmetic<> a;
+    const float got = c.operation(a);
+    EXPECT_EQ(a.doubtful, c.doubtful);
+    if (!c.doubtful) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(c.stored));
+    }
+  }
+}
+
 // Hours built next to rounding boundaries of the 32-bit format.
 struct BuiltHour {
   ControlData control;
