@@ -35,13 +35,13 @@ struct ErrorTerms {
 //   within 2^-64 of its exact value, relative; that value is within
 //   (1 + 2^-53) |r| plus the propagated bound, and the inflation covers the
 //   2^-64 of the propagated part.
-// - functionRelative 2^-40, functionAbsolute 2^-60, both against the value
-//   returned: glibc's double log and atan on x86-64 and aarch64 are listed
-//   with known errors of at most one unit in the last place (2^-52
-//   relative); MinGW-w64's runtime states no bound, so the bound assumed is
-//   2^12 units in the last place, far beyond any plausible error, with an
-//   absolute part for a result next to zero. A wide bound only sends more
-//   hours to the exact computation.
+// - functionRelative, with functionAbsolute 2^-60 for a result next to
+//   zero, both against the value returned: glibc's double log and atan on
+//   x86-64 and aarch64 are listed with known errors of at most one unit in
+//   the last place (2^-52 relative); with glibc the bound assumed is four
+//   units (2^-50). MinGW-w64's runtime and the others state no bound, so
+//   there it is 2^12 units (2^-40), far beyond any plausible error. A wide
+//   bound only sends more hours to the exact computation.
 // - extendedFunction 2^-62: the extended log and atan are never a whole unit
 //   in the last place (2^-63 relative) off; taken twice that.
 // - inflation 2^-48: every bound is a sum and product of a few non-negative
@@ -51,8 +51,13 @@ struct ErrorTerms {
 //   the bound, is off by at most 2^-1075 absolute; a few of them stay far
 //   below 2^-1000. The extended format underflows only far below the double
 //   range, where no accepted value lies.
-inline constexpr ErrorTerms kFullErrorTerms{0x1p-53, 0x1p-63, 0x1p-40,      0x1p-60,
-                                            0x1p-62, 1.0 + 0x1p-48, 0x1p-1000};
+#if defined(__GLIBC__)
+inline constexpr double kHostFunctionError = 0x1p-50;
+#else
+inline constexpr double kHostFunctionError = 0x1p-40;
+#endif
+inline constexpr ErrorTerms kFullErrorTerms{
+    0x1p-53, 0x1p-63, kHostFunctionError, 0x1p-60, 0x1p-62, 1.0 + 0x1p-48, 0x1p-1000};
 
 // The bounded arithmetic of the hour.
 //

@@ -34,6 +34,14 @@ constexpr ErrorTerms kWithoutDoubleRounding{0,       kFullErrorTerms.extendedRou
                                             kFullErrorTerms.inflation,
                                             kFullErrorTerms.floor};
 
+constexpr ErrorTerms kWithoutFunctionError{kFullErrorTerms.doubleRounding,
+                                           kFullErrorTerms.extendedRounding,
+                                           0,
+                                           0,
+                                           kFullErrorTerms.extendedFunction,
+                                           kFullErrorTerms.inflation,
+                                           kFullErrorTerms.floor};
+
 std::string shown(const HourResult& r, const UnstableHour& u, bool unstable) {
   std::string text = std::to_string(r.IDAY) + " " + std::to_string(r.IHOUR);
   for (float v : {r.CARRY, r.U2, r.THB12, r.THB03, r.DTHDZ, r.HO})
@@ -270,6 +278,30 @@ std::vector<BuiltHour> cancellingGradientHours(std::uint64_t seed, std::size_t c
   return hours;
 }
 
+// Strongly unstable hours: a wind shear next to nothing against a large
+// temperature fall makes the stability variables large, and the terms of
+// the heat denominator D_h cancel; its double errors then count for much
+// in THSTAR and HO.
+std::vector<BuiltHour> cancellingDenominatorHours(std::uint64_t seed, std::size_t count) {
+  std::mt19937_64 random(seed);
+  RandomHours base(seed, true);
+  auto uniform = [&](float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(random);
+  };
+  std::vector<BuiltHour> hours;
+  while (hours.size() < count) {
+    BuiltHour h{base.control(), {}};
+    h.record = base.record(h.control);
+    const float U1 = uniform(0.5f, 12.0f);
+    h.record.V[1] = U1;
+    h.record.V[4] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(U1) +
+                                         1 + static_cast<std::uint32_t>(random() % 4000));
+    h.record.V[2] = h.record.V[0] - uniform(0.5f, 6.0f);
+    hours.push_back(h);
+  }
+  return hours;
+}
+
 // Random hours near boundaries, each with one input moved over 48
 // neighbouring floats; of each, the variant whose stored values come
 // nearest a halfway point, as the exact pass finds it.
@@ -381,13 +413,16 @@ TEST(BoundedHour, GivesTheExactPassesHoursNextToRoundingBoundaries) {
   const Tally gradient =
       compareBuilt<kFullErrorTerms>(cancellingGradientHours(31, 20000 * scale), true);
   gradient.print("DTHDZ cancelling");
+  const Tally denominator =
+      compareBuilt<kFullErrorTerms>(cancellingDenominatorHours(34, 20000 * scale), true);
+  denominator.print("D_h cancelling");
   const Tally searched =
       compareBuilt<kFullErrorTerms>(searchedNearTieHours(32, 400 * scale), true);
   searched.print("searched next to a halfway point");
   const Tally caution =
       compareBuilt<kFullErrorTerms>(cautionThresholdHours(33, 200 * scale), true);
   caution.print("HO next to 400");
-  EXPECT_EQ(gradient.wrong + searched.wrong + caution.wrong, 0u);
+  EXPECT_EQ(gradient.wrong + denominator.wrong + searched.wrong + caution.wrong, 0u);
   EXPECT_GT(caution.hours, 0u);
 }
 
@@ -395,13 +430,22 @@ TEST(BoundedHour, GivesTheExactPassesHoursNextToRoundingBoundaries) {
 // gives hours that are not the exact pass's. Were these never wrong, the
 // hours above would not test the bound.
 TEST(BoundedHour, ABoundWithoutItsRoundingTermsGivesWrongHours) {
-  const std::vector<BuiltHour> hours = cancellingGradientHours(31, 20000);
-  const Tally none = compareBuilt<kNoBound>(hours, false);
+  const std::vector<BuiltHour> gradient = cancellingGradientHours(31, 20000);
+  const Tally none = compareBuilt<kNoBound>(gradient, false);
   none.print("DTHDZ cancelling, no bound");
-  const Tally withoutRounding = compareBuilt<kWithoutDoubleRounding>(hours, false);
+  const Tally withoutRounding = compareBuilt<kWithoutDoubleRounding>(gradient, false);
   withoutRounding.print("DTHDZ cancelling, no double rounding");
   EXPECT_GT(none.wrong, 0u);
   EXPECT_GT(withoutRounding.wrong, 0u);
+
+  const std::vector<BuiltHour> denominator = cancellingDenominatorHours(34, 20000);
+  const Tally noneUnstable = compareBuilt<kNoBound>(denominator, false);
+  noneUnstable.print("D_h cancelling, no bound");
+  EXPECT_GT(noneUnstable.wrong, 0u);
+  // Not held to a count: the host library's actual errors are far inside
+  // the bound assumed for them, and these hours seldom come near enough.
+  compareBuilt<kWithoutFunctionError>(denominator, false)
+      .print("D_h cancelling, no function error");
 }
 
 }  // namespace
