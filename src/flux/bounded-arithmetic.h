@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -58,6 +59,12 @@ inline constexpr double kHostFunctionError = 0x1p-40;
 #endif
 inline constexpr ErrorTerms kFullErrorTerms{
     0x1p-53, 0x1p-63, kHostFunctionError, 0x1p-60, 0x1p-62, 1.0 + 0x1p-48, 0x1p-1000};
+
+// The bound takes every double operation as rounded once, to double. Where
+// the compiler evaluates double expressions in a wider format (the x87 unit
+// of 32-bit x86), that does not hold, and the hour goes straight to the
+// exact computation.
+inline constexpr bool kDoublePassHolds = FLT_EVAL_METHOD == 0;
 
 // The bounded arithmetic of the hour.
 //
@@ -139,7 +146,10 @@ struct BoundedArithmetic {
   Value sub(Value a, Value b) { return sum(a, -b.value, b.bound); }
   Value mul(Value a, Value b) {
     const double r = a.value * b.value;
-    if ((a.value == 0.0 && a.bound == 0.0) || (b.value == 0.0 && b.bound == 0.0))
+    // An exact zero times a number of known sign: the extended product is
+    // the same zero, with the same sign.
+    if ((a.value == 0.0 && a.bound == 0.0 && (b.bound == 0.0 || clearOfZero(b))) ||
+        (b.value == 0.0 && b.bound == 0.0 && (a.bound == 0.0 || clearOfZero(a))))
       return checked({r, 0.0});
     if (a.bound == 0.0 && b.bound == 0.0 && shortSignificand(a.value) &&
         shortSignificand(b.value) && (normal(r) || a.value == 0.0 || b.value == 0.0))

@@ -42,22 +42,24 @@ HourResult computeHour(const RunConstants& constants, const ControlData& control
 // from an hour the double pass gave.
 HourResult computeHour(const RunConstants& c, const ControlData& control, ControlTerms& terms,
                        const HourRecord& record, UnstableHour* unstable) {
-  BoundedArithmetic<> bounded;
-  std::optional<BoundedDouble> root = terms.boundedRootZ1Z2, logZ1Z0 = terms.boundedLogZ1Z0,
-                               logZ2Z1 = terms.boundedLogZ2Z1;
   UnstableHour profile;
-  auto fast = hourWith(bounded, c, control, root, logZ1Z0, logZ2Z1);
-  HourResult result = fast.compute(record, profile);
-  if (!bounded.doubtful) {
-    terms.boundedRootZ1Z2 = root;
-    terms.boundedLogZ1Z0 = logZ1Z0;
-    terms.boundedLogZ2Z1 = logZ2Z1;
-    if (unstable && fast.unstableHour) *unstable = profile;
-    return result;
+  if constexpr (kDoublePassHolds) {
+    BoundedArithmetic<> bounded;
+    std::optional<BoundedDouble> root = terms.boundedRootZ1Z2, logZ1Z0 = terms.boundedLogZ1Z0,
+                                 logZ2Z1 = terms.boundedLogZ2Z1;
+    auto fast = hourWith(bounded, c, control, root, logZ1Z0, logZ2Z1);
+    const HourResult result = fast.compute(record, profile);
+    if (!bounded.doubtful) {
+      terms.boundedRootZ1Z2 = root;
+      terms.boundedLogZ1Z0 = logZ1Z0;
+      terms.boundedLogZ2Z1 = logZ2Z1;
+      if (unstable && fast.unstableHour) *unstable = profile;
+      return result;
+    }
   }
   ReportingArithmetic<Extended> reporting;
   auto exact = hourWith(reporting, c, control, terms.rootZ1Z2, terms.logZ1Z0, terms.logZ2Z1);
-  result = exact.compute(record, profile);
+  const HourResult result = exact.compute(record, profile);
   if (unstable && exact.unstableHour) *unstable = profile;
   return result;
 }
