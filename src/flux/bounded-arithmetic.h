@@ -242,9 +242,12 @@ struct BoundedArithmetic {
       high = t - (t - x);
       low = x - high;
     };
-    if (!(std::fabs(a) < 0x1p990 && std::fabs(b) < 0x1p990 && std::fabs(r) < 0x1p990 &&
-          std::fabs(a) > 0x1p-900))
-      return false;
+    // Far from overflow and underflow, where the split and the products
+    // are exact.
+    const auto moderate = [](double x) {
+      return std::fabs(x) < 0x1p400 && std::fabs(x) > 0x1p-400;
+    };
+    if (!(moderate(a) && moderate(b) && moderate(r))) return false;
     double rHigh, rLow, bHigh, bLow;
     split(r, rHigh, rLow);
     split(b, bHigh, bLow);
