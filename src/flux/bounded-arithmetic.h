@@ -101,7 +101,13 @@ inline constexpr bool kDoublePassHolds = FLT_EVAL_METHOD == 0;
 // reaches a midpoint, a float result that would be zero, a denormal or too
 // large, or a comparison the bound cannot decide. The pass itself never
 // raises a report: once doubtful, what it computes is never used.
-template <ErrorTerms kTerms = kFullErrorTerms>
+// The host library's double logarithm and arc tangent.
+struct HostFunctions {
+  static double ln(double x) { return std::log(x); }
+  static double arcTangent(double x) { return std::atan(x); }
+};
+
+template <ErrorTerms kTerms = kFullErrorTerms, typename Host = HostFunctions>
 struct BoundedArithmetic {
   using Value = BoundedDouble;
   bool doubtful{false};
@@ -191,7 +197,7 @@ struct BoundedArithmetic {
       doubtful = true;
       return {0.0, 0.0};
     }
-    return function(std::log(x.value), x.bound / x.value * kDivisionSlack);
+    return function(Host::ln(x.value), x.bound / x.value * kDivisionSlack);
   }
   Value squareRoot(Value x) {
     if (!(x.value > 0 && clearOfZero(x))) {
@@ -201,7 +207,7 @@ struct BoundedArithmetic {
     const double r = std::sqrt(x.value);
     return checked(rounded(r, x.bound / r * kRootSlack));
   }
-  Value arcTangent(Value x) { return function(std::atan(x.value), x.bound); }
+  Value arcTangent(Value x) { return function(Host::arcTangent(x.value), x.bound); }
   Value powerQuarter(Value x) { return squareRoot(squareRoot(x)); }
 
   static void step(std::string_view) {}

@@ -42,6 +42,26 @@ constexpr ErrorTerms kWithoutFunctionError{kFullErrorTerms.doubleRounding,
                                            kFullErrorTerms.inflation,
                                            kFullErrorTerms.floor};
 
+// A host library off by some 2^-42 of its result, one way or the other
+// as the argument's last bit says: inside the 2^-40 the bound assumes for a
+// library that states no bound of its own (as MinGW-w64's), and far worse
+// than glibc. Errors of both signs keep the terms of a sum from being off
+// in proportion, so a cancelling sum shows them.
+constexpr ErrorTerms kUnstatedLibrary{kFullErrorTerms.doubleRounding,
+                                      kFullErrorTerms.extendedRounding,
+                                      0x1p-40,
+                                      kFullErrorTerms.functionAbsolute,
+                                      kFullErrorTerms.extendedFunction,
+                                      kFullErrorTerms.inflation,
+                                      kFullErrorTerms.floor};
+struct SkewedFunctions {
+  static double skewed(double x, double r) {
+    return r * ((std::bit_cast<std::uint64_t>(x) & 1) ? 1.0 + 0x1p-42 : 1.0 - 0x1p-42);
+  }
+  static double ln(double x) { return skewed(x, std::log(x)); }
+  static double arcTangent(double x) { return skewed(x, std::atan(x)); }
+};
+
 std::string shown(const HourResult& r, const UnstableHour& u, bool unstable) {
   std::string text = std::to_string(r.IDAY) + " " + std::to_string(r.IHOUR);
   for (float v : {r.CARRY, r.U2, r.THB12, r.THB03, r.DTHDZ, r.HO})
@@ -79,12 +99,12 @@ struct BoundedTerms {
 };
 
 // The double pass alone: what it gives, or nothing when it is in doubt.
-template <ErrorTerms kTerms>
+template <ErrorTerms kTerms, typename Host = HostFunctions>
 std::optional<std::string> fastHour(const RunConstants& c, const ControlData& control,
                                     BoundedTerms& kept, const HourRecord& record) {
-  BoundedArithmetic<kTerms> arithmetic;
+  BoundedArithmetic<kTerms, Host> arithmetic;
   BoundedTerms tried = kept;
-  Hour<BoundedArithmetic<kTerms>> hour{arithmetic, c, control,
+  Hour<BoundedArithmetic<kTerms, Host>> hour{arithmetic, c, control,
                                        tried.root, tried.logZ1Z0, tried.logZ2Z1};
   UnstableHour profile;
   const HourResult r = hour.compute(record, profile);
@@ -106,11 +126,11 @@ struct Tally {
 
 // One hour through both passes. An hour the double pass gives must be the
 // exact pass's, bit for bit, and one the exact pass would end with a report.
-template <ErrorTerms kTerms>
+template <ErrorTerms kTerms, typename Host = HostFunctions>
 void compare(Tally& tally, const RunConstants& c, const ControlData& control, BoundedTerms& kept,
              const HourRecord& record, bool stopAtWrong) {
   const ExactHour exact = exactHour(c, control, record);
-  const std::optional<std::string> fast = fastHour<kTerms>(c, control, kept, record);
+  const std::optional<std::string> fast = fastHour<kTerms, Host>(c, control, kept, record);
   ++tally.hours;
   tally.reports += exact.reported;
   tally.unstable += exact.unstable;
@@ -378,13 +398,13 @@ std::vector<BuiltHour> cautionThresholdHours(std::uint64_t seed, std::size_t cou
   return hours;
 }
 
-template <ErrorTerms kTerms>
+template <ErrorTerms kTerms, typename Host = HostFunctions>
 Tally compareBuilt(const std::vector<BuiltHour>& hours, bool stopAtWrong) {
   const RunConstants c = makeRunConstants();
   Tally tally;
   for (const BuiltHour& h : hours) {
     BoundedTerms kept;
-    compare<kTerms>(tally, c, h.control, kept, h.record, stopAtWrong);
+    compare<kTerms, Host>(tally, c, h.control, kept, h.record, stopAtWrong);
   }
   return tally;
 }
@@ -447,10 +467,15 @@ TEST(BoundedHour, ABoundWithoutItsRoundingTermsGivesWrongHours) {
   const Tally noneUnstable = compareBuilt<kNoBound>(denominator, false);
   noneUnstable.print("D_h cancelling, no bound");
   EXPECT_GT(noneUnstable.wrong, 0u);
-  // Not held to a count: the host library's actual errors are far inside
-  // the bound assumed for them, and these hours seldom come near enough.
-  compareBuilt<kWithoutFunctionError>(denominator, false)
-      .print("D_h cancelling, no function error");
+  // glibc's own errors stay far inside the bound assumed for them, so a
+  // library as poor as the bound allows shows that its term is needed.
+  const Tally skewed = compareBuilt<kUnstatedLibrary, SkewedFunctions>(denominator, false);
+  skewed.print("D_h cancelling, skewed library");
+  const Tally skewedWithout =
+      compareBuilt<kWithoutFunctionError, SkewedFunctions>(denominator, false);
+  skewedWithout.print("D_h cancelling, skewed, no function error");
+  EXPECT_EQ(skewed.wrong, 0u);
+  EXPECT_GT(skewedWithout.wrong, 0u);
 }
 
 }  // namespace
