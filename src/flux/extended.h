@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cfloat>
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -99,26 +98,6 @@ Value widen(float v) {
     return SoftExtended::fromFloat(v);
   } else {
     return v;
-  }
-}
-
-// The failure conditions raised since they were last cleared: the
-// processor's own flags for the hardware type, the software type's word
-// for it.
-template <typename Value>
-bool anyFailureRaised() {
-  if constexpr (std::is_same_v<Value, SoftExtended>) {
-    return softflags::raised() != 0;
-  } else {
-    return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
-  }
-}
-template <typename Value>
-void clearFailures() {
-  if constexpr (std::is_same_v<Value, SoftExtended>) {
-    softflags::clear();
-  } else {
-    std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
   }
 }
 

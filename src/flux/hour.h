@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "flux/bounded-arithmetic.h"
 #include "flux/extended.h"
 #include "flux/records.h"
 
@@ -29,10 +30,17 @@ struct UnstableHour {
 // hour, and kept from then on: every later hour would compute the same
 // extended value. A stable hour computes none of them. One set of terms
 // belongs to one set of control data.
+//   Each pass keeps its own: the extended terms come from the exact
+// computation, the bounded ones (a double and its bound on the distance from
+// the extended term) from the double pass, and only from an hour that pass
+// gave on its own.
 struct ControlTerms {
   std::optional<Extended> rootZ1Z2;
   std::optional<Extended> logZ1Z0;
   std::optional<Extended> logZ2Z1;
+  std::optional<BoundedDouble> boundedRootZ1Z2;
+  std::optional<BoundedDouble> boundedLogZ1Z0;
+  std::optional<BoundedDouble> boundedLogZ2Z1;
 };
 
 // Fills the hour's result from its tower record. The slots of the control

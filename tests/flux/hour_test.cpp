@@ -393,7 +393,9 @@ HourRecord negativeBaseRecord() {
 
 // The kept terms of the control data: none before an unstable hour reaches
 // them, and a failing term reported at its own step of the hour that first
-// reaches it, after the steps before it.
+// reaches it, after the steps before it. An hour the double pass gives keeps
+// its bounded terms and leaves the extended ones to the first hour that
+// needs the exact computation.
 TEST(ComputeHour, KeptControlTermsFailWhereTheyAreFirstNeeded) {
   const RunConstants constants = makeRunConstants();
   ControlData control = workedControl();
@@ -405,9 +407,11 @@ TEST(ComputeHour, KeptControlTermsFailWhereTheyAreFirstNeeded) {
   EXPECT_EQ(std::bit_cast<std::uint32_t>(computeHour(constants, control, terms, stableRecord()).HO),
             0u);
   EXPECT_FALSE(terms.rootZ1Z2 || terms.logZ1Z0 || terms.logZ2Z1);
+  EXPECT_FALSE(terms.boundedRootZ1Z2 || terms.boundedLogZ1Z0 || terms.boundedLogZ2Z1);
   EXPECT_EQ(report(negativeBaseRecord()), "M6201 ** : DOMAIN error");
   EXPECT_TRUE(terms.rootZ1Z2);
   EXPECT_FALSE(terms.logZ1Z0 || terms.logZ2Z1);
+  EXPECT_FALSE(terms.boundedRootZ1Z2 || terms.boundedLogZ1Z0 || terms.boundedLogZ2Z1);
   EXPECT_EQ(report(workedRecord()), "M6201 log: DOMAIN error");
   EXPECT_EQ(report(workedRecord()), "M6201 log: DOMAIN error");
 
@@ -415,7 +419,12 @@ TEST(ComputeHour, KeptControlTermsFailWhereTheyAreFirstNeeded) {
   terms = ControlTerms{};
   const std::string fresh = outcome([&] { return computeHour(constants, control, workedRecord()); });
   EXPECT_EQ(report(workedRecord()), fresh);
-  EXPECT_TRUE(terms.rootZ1Z2 && terms.logZ1Z0 && terms.logZ2Z1);
+  EXPECT_TRUE(terms.boundedRootZ1Z2 && terms.boundedLogZ1Z0 && terms.boundedLogZ2Z1);
+  EXPECT_FALSE(terms.rootZ1Z2 || terms.logZ1Z0 || terms.logZ2Z1);
+  EXPECT_EQ(report(workedRecord()), fresh);
+  // An hour that fails after the terms keeps the extended ones it made.
+  EXPECT_EQ(report(negativeBaseRecord()), "M6201 ** : DOMAIN error");
+  EXPECT_TRUE(terms.rootZ1Z2);
   EXPECT_EQ(report(workedRecord()), fresh);
 }
 
