@@ -53,6 +53,24 @@ class FormattedRead final : public FormatSink {
     return skipRecord() ? 0 : -1;
   }
 
+  // The planned read: the fields and moves in the order the walk would meet
+  // them, through the same field step.
+  int runPlanned(const ReadPlan& plan, std::span<const FormattedItem> items) {
+    ReadPlace& place = buffers_.place;
+    place.item = 0;
+    place.firstColumn = place.lastColumn = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      place.firstColumn = 0;
+      const PlannedField& planned = plan.fields[i];
+      for (std::uint32_t m = 0; m < planned.moveCount; ++m)
+        move(plan.moves[planned.firstMove + m]);
+      walk_.scaleFactor = planned.scaleFactor;
+      if (!readItem(format_.elements[planned.element], items[i])) return -1;
+      ++place.item;
+    }
+    return skipRecord() ? 0 : -1;
+  }
+
   bool literal(std::string_view) override { fail(IoError::LiteralOnInput); }
   bool slash() override { return skipRecord(); }
   bool revert() override { return skipRecord(); }
@@ -272,6 +290,68 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format,
                   std::span<const FormattedItem> items, bool endBranch) {
   FormattedReadBuffers buffers;
   return readFormatted(unit, format, items, endBranch, buffers);
+}
+
+bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items, ReadPlan& plan) {
+  plan.fields.clear();
+  plan.moves.clear();
+  std::int32_t scaleFactor = 0;
+  std::uint32_t movesBefore = 0;  // moves since the last field
+  std::size_t served = 0;
+  for (std::size_t i = 0; i < format.elements.size(); ++i) {
+    const Element& e = format.elements[i];
+    if (isDataField(e.edit)) {
+      // After the last item the walk stops at the next field.
+      if (served == items.size()) return true;
+      std::int32_t r = 0;
+      for (; r < e.repeat && served < items.size(); ++r, ++served) {
+        const FormattedItem& item = items[served];
+        const bool fits = std::holds_alternative<std::int32_t*>(item) ? isIntegerField(e.edit)
+                          : std::holds_alternative<float*>(item)    ? isRealField(e.edit)
+                                                                    : false;
+        if (!fits) return false;
+        const auto first = static_cast<std::uint32_t>(plan.moves.size()) - movesBefore;
+        plan.fields.push_back({i, scaleFactor, first, movesBefore});
+        movesBefore = 0;
+      }
+      // A field whose repeats outlast the items ends the walk at once; one
+      // whose repeats the last item used up lets the walk go on to the
+      // elements after it.
+      if (r < e.repeat) return true;
+      continue;
+    }
+    if (isMove(e.edit)) {
+      plan.moves.push_back(e);
+      ++movesBefore;
+      continue;
+    }
+    switch (e.edit) {
+      case Edit::Scale:
+        scaleFactor = e.width;
+        continue;
+      // BN is the mode every read starts in; sign control and the no-advance
+      // marks do nothing on input.
+      case Edit::BN: case Edit::SS: case Edit::SP: case Edit::Dollar: case Edit::Backslash:
+        continue;
+      case Edit::Colon:
+        if (served == items.size()) return true;
+        continue;
+      case Edit::End:
+        // With every item served the walk ends here without reverting;
+        // otherwise the format reverts or the item has no field.
+        return served == items.size();
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+int readFormatted(InputConnection& unit, const PreparedFormat& format, const ReadPlan& plan,
+                  std::span<const FormattedItem> items, bool endBranch,
+                  FormattedReadBuffers& buffers) {
+  FormattedRead read(unit, format, endBranch, buffers);
+  return read.runPlanned(plan, items);
 }
 
 const PreparedFormat& fixedFormatA80() {
