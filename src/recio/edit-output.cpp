@@ -251,3 +251,58 @@ std::string editFixed(float x, int w, int d) {
   editFixedField(x, w, d, field.data());
   return field;
 }
+
+namespace {
+
+// An F10.3 field from digits rounded straight from the binary value: with
+// three decimals n is never 0 when s is (s = n + 3), so the field is the
+// sign, the n digits before the point when n > 0, the point and three
+// decimals, -n of them leading zeros when n < 0. False when that is too
+// wide, for editFixedField to show the asterisks.
+bool layOutF10_3(const FieldDigits& f, bool negative, char* field) {
+  const std::int64_t before = f.n > 0 ? f.n : 0;
+  const std::int64_t length = (negative ? 1 : 0) + before + 4;
+  if (length > 10) return false;
+  std::uint64_t shown = f.kept * kPowersOfTen[static_cast<std::size_t>(f.s - f.keptCount)];
+  char* end = field + 10;
+  end = lastDigits(shown, 3, end);
+  *--end = '.';
+  if (before > 0) end = lastDigits(shown, before, end);
+  if (negative) *--end = '-';
+  while (end > field) *--end = ' ';
+  return true;
+}
+
+void editF10_3(float x, char* field) {
+  FieldDigits f;
+  // Finite values only: roundDirectly takes none of the others.
+  if (roundDirectly(x, 3, f) && layOutF10_3(f, std::signbit(x) && f.kept != 0, field)) return;
+  editFixedField(x, 10, 3, field);
+}
+
+// I5 of a value of at most four digits and its sign, else the general
+// editor (five digits fit only without a sign; six never).
+void editI5(std::int32_t value, char* field) {
+  if (value > -1000 && value < 10000) {
+    std::uint64_t magnitude = value < 0 ? static_cast<std::uint64_t>(-value)
+                                        : static_cast<std::uint64_t>(value);
+    char* end = field + 5;
+    do {
+      *--end = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0) *--end = '-';
+    while (end > field) *--end = ' ';
+    return;
+  }
+  editIntegerField(value, 5, field);
+}
+
+}  // namespace
+
+void editHourlyLine(std::int32_t IDAY, std::int32_t IHOUR, std::span<const float, 6> values,
+                    char* line) {
+  editI5(IDAY, line);
+  editI5(IHOUR, line + 5);
+  for (std::size_t i = 0; i < 6; ++i) editF10_3(values[i], line + 10 + 10 * i);
+}
