@@ -266,7 +266,7 @@ TEST(EditOutput, HourlyLineAtOnceEqualsItsFields) {
     for (float x : kLineReals) {
       const std::array<float, 6> v{x, -x, x, x * 10, x / 10, x};
       SCOPED_TRACE(testing::Message() << integer << " " << std::hexfloat << x);
-      EXPECT_EQ(lineAtOnce(integer, -integer, v), fieldByField(integer, -integer, v));
+      EXPECT_EQ(lineAtOnce(integer, ~integer, v), fieldByField(integer, ~integer, v));
     }
   }
   std::mt19937 random(72);
