@@ -59,6 +59,7 @@ class FormattedRead final : public FormatSink {
     ReadPlace& place = buffers_.place;
     place.item = 0;
     place.firstColumn = place.lastColumn = 0;
+    if (plan.withoutMoves) return runFieldsInOrder(plan, items);
     for (std::size_t i = 0; i < items.size(); ++i) {
       place.firstColumn = 0;
       const PlannedField& planned = plan.fields[i];
@@ -66,6 +67,26 @@ class FormattedRead final : public FormatSink {
         move(plan.moves[planned.firstMove + m]);
       walk_.scaleFactor = planned.scaleFactor;
       if (!readItem(format_.elements[planned.element], items[i])) return -1;
+      ++place.item;
+    }
+    return skipRecord() ? 0 : -1;
+  }
+
+  // A plan without moves: every field starts where the one before ended,
+  // all in the record the first one needs, so the record is needed once
+  // and each field is only taken and converted.
+  int runFieldsInOrder(const ReadPlan& plan, std::span<const FormattedItem> items) {
+    ReadPlace& place = buffers_.place;
+    if (!startField()) return -1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const PlannedField& planned = plan.fields[i];
+      const Element& field = format_.elements[planned.element];
+      std::string_view characters = takeNumericField(field.width);
+      if (planned.integer) {
+        convertInteger(characters, **std::get_if<std::int32_t*>(&items[i]));
+      } else {
+        convertReal(field, planned.scaleFactor, characters, **std::get_if<float*>(&items[i]));
+      }
       ++place.item;
     }
     return skipRecord() ? 0 : -1;
@@ -223,6 +244,19 @@ class FormattedRead final : public FormatSink {
   // converted at once.
   bool plainAllowed() const { return !walk_.zeroBlanks; }
 
+  void convertInteger(std::string_view characters, std::int32_t& value) {
+    if (plainAllowed() && parsePlainInteger(characters, value)) return;
+    IoError error = parseInteger(numericText(characters, false), value);
+    if (error != IoError::None) fail(error);
+  }
+
+  void convertReal(const Element& field, std::int32_t scaleFactor, std::string_view characters,
+                   float& value) {
+    if (plainAllowed() && parsePlainReal(characters, field.digits, scaleFactor, value)) return;
+    IoError error = parseReal(numericText(characters, false), field.digits, scaleFactor, value);
+    if (error != IoError::None) fail(error);
+  }
+
   bool readItem(const Element& field, const FormattedItem& item) {
     if (auto* integer = std::get_if<std::int32_t*>(&item)) {
       if (!isIntegerField(field.edit) && !isBytesField(field.edit))
@@ -232,10 +266,7 @@ class FormattedRead final : public FormatSink {
         takeBytes(field, **integer);
         return true;
       }
-      std::string_view characters = takeNumericField(field.width);
-      if (plainAllowed() && parsePlainInteger(characters, **integer)) return true;
-      IoError error = parseInteger(numericText(characters, false), **integer);
-      if (error != IoError::None) fail(error);
+      convertInteger(takeNumericField(field.width), **integer);
       return true;
     }
     if (auto* real = std::get_if<float*>(&item)) {
@@ -247,12 +278,7 @@ class FormattedRead final : public FormatSink {
       std::string_view characters = takeNumericField(field.width);
       if (!isRealField(field.edit))
         fail(IoError::RealFieldExpected);  // after the field's characters are taken
-      if (plainAllowed() &&
-          parsePlainReal(characters, field.digits, walk_.scaleFactor, **real))
-        return true;
-      IoError error =
-          parseReal(numericText(characters, false), field.digits, walk_.scaleFactor, **real);
-      if (error != IoError::None) fail(error);
+      convertReal(field, walk_.scaleFactor, characters, **real);
       return true;
     }
     std::span<char> characters = std::get<std::span<char>>(item);
@@ -295,6 +321,7 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format,
 bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items, ReadPlan& plan) {
   plan.fields.clear();
   plan.moves.clear();
+  plan.withoutMoves = true;
   std::int32_t scaleFactor = 0;
   std::uint32_t movesBefore = 0;  // moves since the last field
   std::size_t served = 0;
@@ -311,7 +338,8 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
                                                                     : false;
         if (!fits) return false;
         const auto first = static_cast<std::uint32_t>(plan.moves.size()) - movesBefore;
-        plan.fields.push_back({i, scaleFactor, first, movesBefore});
+        plan.fields.push_back({i, scaleFactor, first, movesBefore, isIntegerField(e.edit)});
+        plan.withoutMoves = plan.withoutMoves && movesBefore == 0;
         movesBefore = 0;
       }
       // A field whose repeats outlast the items ends the walk at once; one

@@ -65,11 +65,13 @@ struct PlannedField {
   std::int32_t scaleFactor{0};      // kP in force for this field
   std::uint32_t firstMove{0};       // its moves: moves[firstMove, firstMove + moveCount)
   std::uint32_t moveCount{0};
+  bool integer{false};              // an I field for an integer item, else a real field
 };
 
 struct ReadPlan {
   std::vector<PlannedField> fields;  // one per item
   std::vector<Element> moves;        // X, T, TL, TR, in the order the walk meets them
+  bool withoutMoves{true};           // no field has a move before it
 };
 
 // Plans the read of items of these kinds (the pointers themselves do not
