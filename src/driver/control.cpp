@@ -63,8 +63,13 @@ std::span<const FormattedItem> TowerReader::towerItems(HourRecord& record,
 }
 
 bool TowerReader::readTowerRecord(HourRecord& record) {
-  FormattedItem items[9];
-  std::span<const FormattedItem> used = towerItems(record, items);
+  // A run reads every hour into the same record, so its items are made
+  // once.
+  if (itemsOf_ != &record) {
+    towerItems(record, items_);
+    itemsOf_ = &record;
+  }
+  const std::span<const FormattedItem> used(items_, static_cast<std::size_t>(2 + MAXC_));
   if (planned_) return readFormatted(unit4_, format_, plan_, used, true, buffers_) == 0;
   return readFormatted(unit4_, format_, used, true, buffers_) == 0;
 }

@@ -59,4 +59,6 @@ class TowerReader {
   FormattedReadBuffers buffers_;
   ReadPlan plan_;
   bool planned_{false};
+  FormattedItem items_[9];
+  const HourRecord* itemsOf_{nullptr};  // the record items_ refer to
 };
