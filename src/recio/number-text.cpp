@@ -108,6 +108,7 @@ bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor,
   int digits = 0;
   int decimals = 0;  // digits after the point
   int point = 0;
+  bool exponentGiven = false;
   for (; i < n; ++i) {
     const char c = text[i];
     const unsigned digit = static_cast<unsigned>(c - '0');
@@ -117,16 +118,38 @@ bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor,
       decimals += point;
     } else if (c == '.' && point == 0) {
       point = 1;
+    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      exponentGiven = true;
+      ++i;
+      break;
     } else {
       return false;
     }
   }
   if (digits == 0 || digits > 15) return false;
+  // The exponent: a letter, an optional sign and one to three digits; a
+  // sign alone, blanks or more digits take the full rules.
+  long written = 0;
+  if (exponentGiven) {
+    bool below = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      below = text[i] == '-';
+      ++i;
+    }
+    if (i == n || n - i > 3) return false;
+    for (; i < n; ++i) {
+      const unsigned digit = static_cast<unsigned>(text[i] - '0');
+      if (digit > 9) return false;
+      written = written * 10 + digit;
+    }
+    if (below) written = -written;
+  }
   if (mantissa == 0) {
     value = negative ? -0.0f : 0.0f;
     return true;
   }
-  long exponent = -static_cast<long>(decimals) - scaleFactor;
+  // The scale factor counts only without an exponent.
+  long exponent = -static_cast<long>(decimals) + (exponentGiven ? written : -scaleFactor);
   if (point == 0) exponent -= impliedDecimals;
   double result = 0.0;
   if (!exactDecimal(mantissa, exponent, result) || result > static_cast<double>(FLT_MAX))

@@ -26,10 +26,13 @@
 //   is passed r times or written out as r groups;
 // - a read that follows the plan of its format (when one is made) is the
 //   walked read: the same status, values, report, place of the field in
-//   the record, records counted and bytes left.
+//   the record, records counted and bytes left;
+// - the one-pass conversions of plain fields, given each line of the input
+//   as a field, take only what the full rules take, with the same value.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -41,6 +44,7 @@
 #include "fuzz-support.h"
 #include "recio/format.h"
 #include "recio/input-connection.h"
+#include "recio/number-text.h"
 #include "recio/read-formatted.h"
 #include "recio/report.h"
 
@@ -273,6 +277,34 @@ RunOutcome readAll(InputConnection& unit, int MAXC, ReadMode mode, const std::st
   return outcome;
 }
 
+void checkPlainConversions(std::string_view file, int decimals, int scale) {
+  while (!file.empty()) {
+    const std::size_t end = std::min(file.find('\n'), file.size());
+    const std::string_view text = file.substr(0, std::min<std::size_t>(end, 120));
+    file.remove_prefix(std::min(end + 1, file.size()));
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
+      trimmed.remove_prefix(1);
+    const std::string shown = "field <" + std::string(text) + ">";
+    std::int32_t fast = -77, full = -77;
+    if (parsePlainInteger(text, fast)) {
+      fuzz::require(parseInteger(trimmed, full) == IoError::None && fast == full,
+                    "a plain integer is the full rules' integer", shown);
+    } else {
+      fuzz::require(fast == -77, "a declined integer field leaves the item", shown);
+    }
+    float fastReal = -77.0f, fullReal = -77.0f;
+    if (parsePlainReal(text, decimals, scale, fastReal)) {
+      fuzz::require(parseReal(trimmed, decimals, scale, fullReal) == IoError::None &&
+                        bitsOf(fastReal) == bitsOf(fullReal),
+                    "a plain real is the full rules' real", shown);
+    } else {
+      fuzz::require(bitsOf(fastReal) == bitsOf(-77.0f), "a declined real field leaves the item",
+                    shown);
+    }
+  }
+}
+
 std::string expectedLine(std::string_view bytes) {
   std::string line(80, ' ');
   for (std::size_t i = 0; i < 80 && i < bytes.size(); ++i) {
@@ -340,6 +372,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::require(first.rest == third.rest, "bytes left with the moves written out");
   }
+
+  checkPlainConversions(file, MAXC % 4, static_cast<int>(data[1] % 5) - 2);
 
   // The walked reads of one shared format against the planned ones, on the
   // same file from its start.
