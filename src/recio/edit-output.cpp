@@ -254,30 +254,43 @@ std::string editFixed(float x, int w, int d) {
 
 namespace {
 
-// An F10.3 field from digits rounded straight from the binary value: with
-// three decimals n is never 0 when s is (s = n + 3), so the field is the
-// sign, the n digits before the point when n > 0, the point and three
-// decimals, -n of them leading zeros when n < 0. False when that is too
-// wide, for editFixedField to show the asterisks.
-bool layOutF10_3(const FieldDigits& f, bool negative, char* field) {
-  const std::int64_t before = f.n > 0 ? f.n : 0;
-  const std::int64_t length = (negative ? 1 : 0) + before + 4;
-  if (length > 10) return false;
-  std::uint64_t shown = f.kept * kPowersOfTen[static_cast<std::size_t>(f.s - f.keptCount)];
-  char* end = field + 10;
-  end = lastDigits(shown, 3, end);
+// F10.3 of a value below 10^4 in magnitude: its field shows at most seven
+// digits, so the cap on significant digits never applies, and the digits are
+// the exact value rounded half up at the third decimal. The 16-digit value
+// the rounding starts from decides no differently here: a 32-bit real of
+// this size that lies below a halfway point lies below it by at least
+// 2^-24 of itself, far more than half a unit of the 16th digit. So the
+// field is read off m·2^-P · 1000 + 1/2, and it always fits its ten
+// columns. False for the other values, which take editFixedField.
+bool editSmallF10_3(float x, char* field) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t biased = (bits >> 23) & 0xFF;
+  // 10^4 lies between 2^13 and 2^14; the values from 2^13 on are checked
+  // by magnitude, infinities and not-a-numbers fail it.
+  if (biased > 140 || (biased == 140 && !(std::fabs(x) < 10000.0f))) return false;
+  std::uint64_t kept = 0;
+  if (biased != 0) {
+    const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    const int P = 150 - static_cast<int>(biased);  // 10 and more
+    if (P < 64) kept = (m * 1000 + (std::uint64_t{1} << (P - 1))) >> P;
+  }
+  // A denormal, or a normal value below 2^-40, shows ".000" as zero does.
+  const bool negative = (bits >> 31) != 0 && kept != 0;
+  char* end = lastDigits(kept, 3, field + 10);
   *--end = '.';
-  if (before > 0) end = lastDigits(shown, before, end);
+  if (kept > 0) {
+    do {
+      *--end = static_cast<char>('0' + kept % 10);
+      kept /= 10;
+    } while (kept > 0);
+  }
   if (negative) *--end = '-';
   while (end > field) *--end = ' ';
   return true;
 }
 
 void editF10_3(float x, char* field) {
-  FieldDigits f;
-  // Finite values only: roundDirectly takes none of the others.
-  if (roundDirectly(x, 3, f) && layOutF10_3(f, std::signbit(x) && f.kept != 0, field)) return;
-  editFixedField(x, 10, 3, field);
+  if (!editSmallF10_3(x, field)) editFixedField(x, 10, 3, field);
 }
 
 // I5 of a value of at most four digits and its sign, else the general
