@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -421,6 +424,40 @@ TEST(ParsePlain, ExponentsAgreeWithTheFullRules) {
     EXPECT_TRUE(parsePlainReal(text, 8, 0, fast)) << text;
     ASSERT_EQ(number(parseReal(withoutLeadingBlanks(text), 8, 0, full)), 0) << text;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full)) << text;
+  }
+}
+
+// Decimal texts a hair from halfway between two floats, where the one-pass
+// conversion must not round otherwise than the division of the full rules:
+// fifteen digits after the point of a value halfway between neighbouring
+// floats below 1, and its neighbours in the last digit; then texts of every
+// length of fraction.
+TEST(ParsePlain, ValuesNearlyHalfwayBetweenFloats) {
+  std::mt19937_64 random(2);
+  std::uniform_int_distribution<std::uint32_t> bits(0x3DCCCCCDu, 0x3F7FFFFFu);  // 0.1 to 1
+  char text[40];
+  for (int i = 0; i < 100000; ++i) {
+    const float low = std::bit_cast<float>(bits(random));
+    const double halfway = (static_cast<double>(low) +
+                            static_cast<double>(std::nextafter(low, 2.0f))) / 2;
+    const auto digits = static_cast<std::int64_t>(std::llround(halfway * 1e15));
+    for (std::int64_t m = digits - 2; m <= digits + 2; ++m) {
+      std::snprintf(text, sizeof text, ".%015lld", static_cast<long long>(m));
+      float fast = kUntouchedReal, full = kUntouchedReal;
+      ASSERT_TRUE(parsePlainReal(text, 0, 0, fast)) << text;
+      ASSERT_EQ(number(parseReal(text, 0, 0, full)), 0) << text;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full)) << text;
+    }
+  }
+  std::uniform_int_distribution<std::uint64_t> mantissa(1, 999999999999999ull);
+  std::uniform_int_distribution<int> point(0, 15);
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = std::to_string(mantissa(random));
+    digits.insert(digits.size() - std::min<std::size_t>(digits.size(), point(random)), ".");
+    float fast = kUntouchedReal, full = kUntouchedReal;
+    ASSERT_TRUE(parsePlainReal(digits, 0, 0, fast)) << digits;
+    ASSERT_EQ(number(parseReal(digits, 0, 0, full)), 0) << digits;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full)) << digits;
   }
 }
 
