@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -62,33 +61,6 @@ bool exactDecimal(std::uint64_t mantissa, long exponent, double& result) {
   const double digitsValue = static_cast<double>(mantissa);
   result = exponent < 0 ? digitsValue / kPowersOfTen[static_cast<std::size_t>(-exponent)]
                         : digitsValue * kPowersOfTen[static_cast<std::size_t>(exponent)];
-  return true;
-}
-
-// The nearest doubles of 10^-1 to 10^-22.
-constexpr std::array<double, kExactPowers + 1> kInversePowers = [] {
-  std::array<double, kExactPowers + 1> inverses{};
-  for (std::size_t k = 0; k < inverses.size(); ++k) inverses[k] = 1.0 / kPowersOfTen[k];
-  return inverses;
-}();
-
-// The float of mantissa·10^exponent for an exponent from -22 to -1, as
-// exactDecimal's double would round to it, without the division. The
-// product of the mantissa (an exact double) and the nearest double of
-// 10^-k lies within 2 units of its last place of the exact quotient, so
-// within 2.5 units of the correctly rounded double quotient. The float
-// rounding of a double changes only halfway between two floats, where the
-// 29 bits below a float's precision read 2^28: unless the product lies
-// within 4 units of such a point, it and the quotient round to the same
-// float. False there, and for other exponents.
-bool quotientAsFloat(std::uint64_t mantissa, long exponent, float& value) {
-  if (mantissa > kExactInDouble || exponent < -kExactPowers || exponent >= 0) return false;
-  const double product =
-      static_cast<double>(mantissa) * kInversePowers[static_cast<std::size_t>(-exponent)];
-  const std::uint64_t below = std::bit_cast<std::uint64_t>(product) & ((std::uint64_t{1} << 29) - 1);
-  const std::uint64_t halfway = std::uint64_t{1} << 28;
-  if ((below > halfway ? below - halfway : halfway - below) <= 4) return false;
-  value = static_cast<float>(product);
   return true;
 }
 
@@ -179,13 +151,10 @@ bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor,
   // The scale factor counts only without an exponent.
   long exponent = -static_cast<long>(decimals) + (exponentGiven ? written : -scaleFactor);
   if (point == 0) exponent -= impliedDecimals;
-  float stored;
-  if (!quotientAsFloat(mantissa, exponent, stored)) {
-    double result = 0.0;
-    if (!exactDecimal(mantissa, exponent, result) || result > static_cast<double>(FLT_MAX))
-      return false;
-    stored = static_cast<float>(result);
-  }
+  double result = 0.0;
+  if (!exactDecimal(mantissa, exponent, result) || result > static_cast<double>(FLT_MAX))
+    return false;
+  const float stored = static_cast<float>(result);
   value = negative ? -stored : stored;
   return true;
 }
