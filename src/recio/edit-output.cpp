@@ -257,11 +257,12 @@ namespace {
 // F10.3 of a value below 10^4 in magnitude: its field shows at most seven
 // digits, so the cap on significant digits never applies, and the digits are
 // the exact value rounded half up at the third decimal. The 16-digit value
-// the rounding starts from decides no differently here: a 32-bit real of
-// this size that lies below a halfway point lies below it by at least
-// 2^-24 of itself, far more than half a unit of the 16th digit. So the
-// field is read off m·2^-P · 1000 + 1/2, and it always fits its ten
-// columns. False for the other values, which take editFixedField.
+// the rounding starts from decides no differently here: with x = m·2^-P,
+// x·1000 lies at least 2^-P from every halfway point it does not hit, and
+// 2^-P > x·2^-24, which is many times half a unit of the 16th digit of x
+// counted in units of the third decimal. So the field is read off
+// x·1000 + 1/2, and it always fits its ten columns. False for the other
+// values, which take editFixedField.
 bool editSmallF10_3(float x, char* field) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
   const std::uint32_t biased = (bits >> 23) & 0xFF;
