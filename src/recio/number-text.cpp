@@ -105,26 +105,26 @@ bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor,
   // Leading zeros add nothing to the mantissa; they count among the digits
   // here, which only makes a long text take the full rules.
   std::uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = 0;  // digits after the point
+  // The digits before the point, then those after it.
+  const std::size_t first = i;
+  for (unsigned digit; i < n && (digit = static_cast<unsigned>(text[i] - '0')) <= 9; ++i)
+    mantissa = mantissa * 10 + digit;
   int point = 0;
-  bool exponentGiven = false;
-  for (; i < n; ++i) {
-    const char c = text[i];
-    const unsigned digit = static_cast<unsigned>(c - '0');
-    if (digit <= 9) {
+  int decimals = 0;  // digits after the point
+  if (i < n && text[i] == '.') {
+    point = 1;
+    const std::size_t after = ++i;
+    for (unsigned digit; i < n && (digit = static_cast<unsigned>(text[i] - '0')) <= 9; ++i)
       mantissa = mantissa * 10 + digit;
-      ++digits;
-      decimals += point;
-    } else if (c == '.' && point == 0) {
-      point = 1;
-    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      exponentGiven = true;
-      ++i;
-      break;
-    } else {
-      return false;
-    }
+    decimals = static_cast<int>(i - after);
+  }
+  const auto digits = static_cast<std::size_t>(i - first) - static_cast<std::size_t>(point);
+  bool exponentGiven = false;
+  if (i < n) {
+    const char c = text[i];
+    if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return false;
+    exponentGiven = true;
+    ++i;
   }
   if (digits == 0 || digits > 15) return false;
   // The exponent: a letter, an optional sign and one to three digits; a
