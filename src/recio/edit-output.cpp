@@ -261,8 +261,9 @@ namespace {
 // x·1000 lies at least 2^-P from every halfway point it does not hit, and
 // 2^-P > x·2^-24, which is many times half a unit of the 16th digit of x
 // counted in units of the third decimal. So the field is read off
-// x·1000 + 1/2, and it always fits its ten columns. False for the other
-// values, which take editFixedField.
+// x·1000 + 1/2, and it always fits its ten columns. The field is blank
+// already; only the sign, digits and point are written. False for the
+// other values, which take editFixedField.
 bool editSmallF10_3(float x, char* field) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
   const std::uint32_t biased = (bits >> 23) & 0xFF;
@@ -286,7 +287,6 @@ bool editSmallF10_3(float x, char* field) {
     } while (kept > 0);
   }
   if (negative) *--end = '-';
-  while (end > field) *--end = ' ';
   return true;
 }
 
@@ -294,8 +294,9 @@ void editF10_3(float x, char* field) {
   if (!editSmallF10_3(x, field)) editFixedField(x, 10, 3, field);
 }
 
-// I5 of a value of at most four digits and its sign, else the general
-// editor (five digits fit only without a sign; six never).
+// I5 of a value of at most four digits and its sign into a blank field,
+// else the general editor (five digits fit only without a sign; six
+// never).
 void editI5(std::int32_t value, char* field) {
   if (value > -1000 && value < 10000) {
     std::uint64_t magnitude = value < 0 ? static_cast<std::uint64_t>(-value)
@@ -306,7 +307,6 @@ void editI5(std::int32_t value, char* field) {
       magnitude /= 10;
     } while (magnitude > 0);
     if (value < 0) *--end = '-';
-    while (end > field) *--end = ' ';
     return;
   }
   editIntegerField(value, 5, field);
@@ -316,6 +316,8 @@ void editI5(std::int32_t value, char* field) {
 
 void editHourlyLine(std::int32_t IDAY, std::int32_t IHOUR, std::span<const float, 6> values,
                     char* line) {
+  // One fill for the blanks of all eight fields.
+  std::memset(line, ' ', 70);
   editI5(IDAY, line);
   editI5(IHOUR, line + 5);
   for (std::size_t i = 0; i < 6; ++i) editF10_3(values[i], line + 10 + 10 * i);
