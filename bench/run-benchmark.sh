@@ -13,22 +13,26 @@ usage() {
   cat <<'EOF'
 usage: bench/run-benchmark.sh [options]
   --rounds R        timed rounds per case (default 5)
-  --sizes "N ..."   hours per data set (default "10000 100000 1000000")
+  --sizes "N ..."   hours per data set (default "720 8760 100000 1000000")
   --forms "F ..."   record forms: fixed comma wide (default all three)
   --outputs "O ..." output forms: ascii binary (default both)
   --seed S          generator seed (default 20240517)
   --program PATH    time this towerflux instead of build-bench/towerflux
+  --baseline PATH   also time this towerflux in the same rounds, and compare
+  --jobs J          build with J jobs (default 6)
   --no-build        use build-bench/ as it is
   --keep            keep the scratch directory under /tmp
 EOF
 }
 
 ROUNDS=5
-SIZES="10000 100000 1000000"
+SIZES="720 8760 100000 1000000"
 FORMS="fixed comma wide"
 OUTPUTS="ascii binary"
 SEED=20240517
 PROGRAM=""
+BASELINE=""
+JOBS=6
 BUILD=1
 KEEP=0
 while [ $# -gt 0 ]; do
@@ -39,6 +43,8 @@ while [ $# -gt 0 ]; do
     --outputs) OUTPUTS=$2; shift 2 ;;
     --seed) SEED=$2; shift 2 ;;
     --program) PROGRAM=$2; shift 2 ;;
+    --baseline) BASELINE=$2; shift 2 ;;
+    --jobs) JOBS=$2; shift 2 ;;
     --no-build) BUILD=0; shift ;;
     --keep) KEEP=1; shift ;;
     -h|--help) usage; exit 0 ;;
@@ -69,7 +75,7 @@ if [ "$BUILD" = 1 ]; then
   cmake -S "$root" -B "$builddir" -DCMAKE_BUILD_TYPE=Release \
     -DTOWERFLUX_BUILD_BENCH=ON -DTOWERFLUX_BUILD_TESTS=OFF >"$log" 2>&1 ||
     { echo "run-benchmark: cmake failed, see $log" >&2; exit 1; }
-  cmake --build "$builddir" -j "$(nproc)" --target towerflux generate-tower stream-floor \
+  cmake --build "$builddir" -j "$JOBS" --target towerflux generate-tower stream-floor \
     >>"$log" 2>&1 ||
     { echo "run-benchmark: build failed, see $log" >&2; exit 1; }
 fi
@@ -77,7 +83,8 @@ fi
 PROGRAM=$(realpath "$PROGRAM")
 GENERATE=$builddir/bench/generate-tower
 FLOOR=$builddir/bench/stream-floor
-for tool in "$PROGRAM" "$GENERATE" "$FLOOR"; do
+[ -z "$BASELINE" ] || BASELINE=$(realpath "$BASELINE")
+for tool in "$PROGRAM" "$GENERATE" "$FLOOR" $BASELINE; do
   [ -x "$tool" ] || { echo "run-benchmark: $tool is missing" >&2; exit 1; }
 done
 
@@ -97,13 +104,14 @@ now() { local t=$EPOCHREALTIME; echo "${t//[.,]/}"; }
 outputName() { [ "$1" = ascii ] && echo TOWER.ASC || echo TOWER.BIN; }
 outputSize() { [ "$2" = ascii ] && echo $((72 * $1)) || echo $((34 * $1 + 2)); }
 
-# runProgram DIR OUTPUT: one run in DIR; sets ELAPSED (us), RSS (KiB), STATUS.
+# runProgram DIR OUTPUT [PROGRAM]: one run in DIR; sets ELAPSED (us), RSS
+# (KiB), STATUS.
 runProgram() {
-  local dir=$1 output=$2 start finish
+  local dir=$1 output=$2 program=${3:-$PROGRAM} start finish
   rm -f "$dir/TOWER.ASC" "$dir/TOWER.BIN"
   cd "$dir"
   start=$(now)
-  if /usr/bin/time -f %M -o "$scratch/rss" "$PROGRAM" <"$scratch/answer-$output" \
+  if /usr/bin/time -f %M -o "$scratch/rss" "$program" <"$scratch/answer-$output" \
       >"$scratch/stdout" 2>"$scratch/stderr"; then STATUS=0; else STATUS=$?; fi
   finish=$(now)
   cd "$root"
@@ -238,6 +246,10 @@ for ((round = 1; round <= ROUNDS; round++)); do
           runProgram "$dir" "$output"
           echo "$ELAPSED" >>"$scratch/times/$case.program"
           echo "$RSS" >>"$scratch/times/$case.rss"
+          if [ -n "$BASELINE" ]; then
+            runProgram "$dir" "$output" "$BASELINE"
+            echo "$ELAPSED" >>"$scratch/times/$case.baseline"
+          fi
         fi
         runFloor "$dir" "$output"
         echo "$ELAPSED" >>"$scratch/times/$case.floor"
@@ -253,9 +265,21 @@ echo
 mark() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN {print (v >= lo && v <= hi) ? "ok" : "MISS"}'; }
 
 echo "median wall time of $ROUNDS rounds; peak RSS is the largest of the rounds"
-echo "targets: time/floor <= 4 (ascii), <= 5 (binary); peak RSS <= 4096 KiB at 10^4 and 10^6 hours"
-printf '%-6s %8s %-6s %10s %12s %9s %10s %9s %7s  %s\n' \
-  form hours output "time s" "hours/s" "RSS KiB" "floor s" "floorRSS" "ratio" "targets"
+echo "targets: time/floor <= 1.2 at 720 hours, <= 1.8 at 8760 hours; at 10^6 hours in the"
+echo "fixed form <= 2.5 (ascii) and <= 3 (binary); peak RSS <= 4096 KiB at every size"
+[ -z "$BASELINE" ] || echo "baseline: $BASELINE; 'base' is time / baseline time (at most 1: no slower)"
+printf '%-6s %8s %-6s %10s %12s %9s %10s %9s %7s %6s  %s\n' \
+  form hours output "time s" "hours/s" "RSS KiB" "floor s" "floorRSS" "ratio" "base" "targets"
+# The ratio a case must stay within, or nothing when the kit sets none.
+ratioLimit() {
+  local form=$1 hours=$2 output=$3
+  case "$hours" in
+    720) echo 1.2 ;;
+    8760) echo 1.8 ;;
+    1000000)
+      if [ "$form" = fixed ]; then [ "$output" = ascii ] && echo 2.5 || echo 3; fi ;;
+  esac
+}
 for form in $FORMS; do
   for output in $OUTPUTS; do
     for hours in $SIZES; do
@@ -263,23 +287,28 @@ for form in $FORMS; do
       floor=$(median "$scratch/times/$case.floor")
       floorRss=$(largest "$scratch/times/$case.floorrss")
       if [ -n "${failed[$case]:-}" ]; then
-        printf '%-6s %8s %-6s %10s %12s %9s %10.4f %9s %7s  %s\n' "$form" "$hours" "$output" \
-          - - - "$(awk -v t="$floor" 'BEGIN {print t / 1e6}')" "$floorRss" - "run failed: ${failed[$case]}"
+        printf '%-6s %8s %-6s %10s %12s %9s %10.4f %9s %7s %6s  %s\n' "$form" "$hours" "$output" \
+          - - - "$(awk -v t="$floor" 'BEGIN {print t / 1e6}')" "$floorRss" - - "run failed: ${failed[$case]}"
         continue
       fi
       time=$(median "$scratch/times/$case.program")
       rss=$(largest "$scratch/times/$case.rss")
       ratio=$(awk -v t="$time" -v f="$floor" 'BEGIN {printf "%.2f", t / f}')
-      limit=4
-      [ "$output" = binary ] && limit=5
-      verdict="ratio $(mark "$ratio" 0 "$limit")"
-      if [ "$hours" = 10000 ] || [ "$hours" = 1000000 ]; then
-        verdict="$verdict, RSS $(mark "$rss" 0 4096)"
+      base=-
+      if [ -n "$BASELINE" ]; then
+        base=$(awk -v t="$time" -v b="$(median "$scratch/times/$case.baseline")" \
+          'BEGIN {printf "%.2f", t / b}')
       fi
-      printf '%-6s %8s %-6s %10.4f %12.0f %9s %10.4f %9s %7s  %s\n' "$form" "$hours" "$output" \
+      limit=$(ratioLimit "$form" "$hours" "$output")
+      verdict="RSS $(mark "$rss" 0 4096)"
+      [ -z "$limit" ] || verdict="ratio <= $limit $(mark "$ratio" 0 "$limit"), $verdict"
+      if [ "$base" != - ] && [ "$form" != fixed ] && [ "$hours" = 1000000 ]; then
+        verdict="$verdict, base $(mark "$base" 0 1)"
+      fi
+      printf '%-6s %8s %-6s %10.4f %12.0f %9s %10.4f %9s %7s %6s  %s\n' "$form" "$hours" "$output" \
         "$(awk -v t="$time" 'BEGIN {print t / 1e6}')" \
         "$(awk -v t="$time" -v n="$hours" 'BEGIN {print n / (t / 1e6)}')" \
-        "$rss" "$(awk -v t="$floor" 'BEGIN {print t / 1e6}')" "$floorRss" "$ratio" "$verdict"
+        "$rss" "$(awk -v t="$floor" 'BEGIN {print t / 1e6}')" "$floorRss" "$ratio" "$base" "$verdict"
     done
   done
 done

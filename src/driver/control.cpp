@@ -47,11 +47,29 @@ TowerReader::TowerReader(InputConnection& unit4, const ControlData& control)
       MAXC_(std::min(computeMAXC(control.ICOL), 7)) {
   buffers_.record.reserve(kRecordRoom);
   buffers_.field.reserve(kFieldRoom);
+  // The plan depends on the kinds of the items only, which every record
+  // shares.
+  HourRecord kinds;
+  FormattedItem items[9];
+  planned_ = planRead(format_, towerItems(kinds, items), plan_);
+}
+
+std::span<const FormattedItem> TowerReader::towerItems(HourRecord& record,
+                                                       FormattedItem (&items)[9]) const {
+  items[0] = &record.IDAY;
+  items[1] = &record.IHOUR;
+  for (std::int32_t p = 0; p < MAXC_; ++p) items[2 + p] = &record.V[static_cast<std::size_t>(p)];
+  return {items, static_cast<std::size_t>(2 + MAXC_)};
 }
 
 bool TowerReader::readTowerRecord(HourRecord& record) {
-  FormattedItem items[9] = {&record.IDAY, &record.IHOUR};
-  for (std::int32_t p = 0; p < MAXC_; ++p) items[2 + p] = &record.V[static_cast<std::size_t>(p)];
-  std::span<const FormattedItem> used(items, static_cast<std::size_t>(2 + MAXC_));
+  // A run reads every hour into the same record, so its items are made
+  // once.
+  if (itemsOf_ != &record) {
+    towerItems(record, items_);
+    itemsOf_ = &record;
+  }
+  const std::span<const FormattedItem> used(items_, static_cast<std::size_t>(2 + MAXC_));
+  if (planned_) return readFormatted(unit4_, format_, plan_, used, true, buffers_) == 0;
   return readFormatted(unit4_, format_, used, true, buffers_) == 0;
 }

@@ -28,9 +28,10 @@ void readControlData(InputConnection& unit3, ControlData& control,
 std::int32_t computeMAXC(const std::array<std::int32_t, 7>& ICOL);
 
 // Reads the tower records of unit 4 through FMTLINE. The format line never
-// changes during a run, so it is prepared once; every read still walks it
-// from a clean state, so each record meets the same faults at the same
-// places as with a freshly prepared format.
+// changes during a run, so it is prepared once; every read still starts from
+// a clean state, so each record meets the same faults at the same places as
+// with a freshly prepared format. A format line of plain fields and moves is
+// planned once as well, and its reads follow the plan instead of walking.
 class TowerReader {
  public:
   TowerReader(InputConnection& unit4, const ControlData& control);
@@ -48,10 +49,18 @@ class TowerReader {
   const PreparedFormat& format() const { return format_; }
   // Tells the watcher of every field read from now on.
   void watchFields(FieldWatcher* watcher) { buffers_.watcher = watcher; }
+  bool planned() const { return planned_; }
 
  private:
+  // IDAY, IHOUR and V(1) ... V(MAXC) of record as the items of a read.
+  std::span<const FormattedItem> towerItems(HourRecord& record, FormattedItem (&items)[9]) const;
+
   InputConnection& unit4_;
   PreparedFormat format_;
   std::int32_t MAXC_;
   FormattedReadBuffers buffers_;
+  ReadPlan plan_;
+  bool planned_{false};
+  FormattedItem items_[9];
+  const HourRecord* itemsOf_{nullptr};  // the record items_ refer to
 };

@@ -18,9 +18,9 @@ void AsciiOutputFile::writeRecord(const HourResult& result) {
     cutFile(unit_.handle, StatementKind::Write, unit_.name);
     writing_ = true;
   }
-  const OutputItem items[] = {result.IDAY,  result.IHOUR, result.CARRY, result.U2,
-                              result.THB12, result.THB03, result.DTHDZ, result.HO};
-  writeFormatted(unit_, hourlyLineFormat(), items);
+  const float values[] = {result.CARRY, result.U2,    result.THB12,
+                          result.THB03, result.DTHDZ, result.HO};
+  writeHourlyLine(unit_, result.IDAY, result.IHOUR, values);
 }
 
 void AsciiOutputFile::close() {

@@ -251,3 +251,74 @@ std::string editFixed(float x, int w, int d) {
   editFixedField(x, w, d, field.data());
   return field;
 }
+
+namespace {
+
+// F10.3 of a value below 10^4 in magnitude: its field shows at most seven
+// digits, so the cap on significant digits never applies, and the digits are
+// the exact value rounded half up at the third decimal. The 16-digit value
+// the rounding starts from decides no differently here: with x = m·2^-P,
+// x·1000 lies at least 2^-P from every halfway point it does not hit, and
+// 2^-P > x·2^-24, which is many times half a unit of the 16th digit of x
+// counted in units of the third decimal. So the field is read off
+// x·1000 + 1/2, and it always fits its ten columns. The field is blank
+// already; only the sign, digits and point are written. False for the
+// other values, which take editFixedField.
+bool editSmallF10_3(float x, char* field) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t biased = (bits >> 23) & 0xFF;
+  // 10^4 lies between 2^13 and 2^14; the values from 2^13 on are checked
+  // by magnitude, infinities and not-a-numbers fail it.
+  if (biased > 140 || (biased == 140 && !(std::fabs(x) < 10000.0f))) return false;
+  std::uint64_t kept = 0;
+  if (biased != 0) {
+    const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    const int P = 150 - static_cast<int>(biased);  // 10 and more
+    if (P < 64) kept = (m * 1000 + (std::uint64_t{1} << (P - 1))) >> P;
+  }
+  // A denormal, or a normal value below 2^-40, shows ".000" as zero does.
+  const bool negative = (bits >> 31) != 0 && kept != 0;
+  char* end = lastDigits(kept, 3, field + 10);
+  *--end = '.';
+  if (kept > 0) {
+    do {
+      *--end = static_cast<char>('0' + kept % 10);
+      kept /= 10;
+    } while (kept > 0);
+  }
+  if (negative) *--end = '-';
+  return true;
+}
+
+void editF10_3(float x, char* field) {
+  if (!editSmallF10_3(x, field)) editFixedField(x, 10, 3, field);
+}
+
+// I5 of a value of at most four digits and its sign into a blank field,
+// else the general editor (five digits fit only without a sign; six
+// never).
+void editI5(std::int32_t value, char* field) {
+  if (value > -1000 && value < 10000) {
+    std::uint64_t magnitude = value < 0 ? static_cast<std::uint64_t>(-value)
+                                        : static_cast<std::uint64_t>(value);
+    char* end = field + 5;
+    do {
+      *--end = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0) *--end = '-';
+    return;
+  }
+  editIntegerField(value, 5, field);
+}
+
+}  // namespace
+
+void editHourlyLine(std::int32_t IDAY, std::int32_t IHOUR, std::span<const float, 6> values,
+                    char* line) {
+  // One fill for the blanks of all eight fields.
+  std::memset(line, ' ', 70);
+  editI5(IDAY, line);
+  editI5(IHOUR, line + 5);
+  for (std::size_t i = 0; i < 6; ++i) editF10_3(values[i], line + 10 + 10 * i);
+}

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 // Each editor writes the text of one field to text and returns its length,
@@ -21,3 +22,9 @@ void editFixedField(float x, int w, int d, char* field);
 // The whole field of w characters, right-justified.
 std::string editInteger(std::int32_t value, int w);
 std::string editFixed(float x, int w, int d);
+
+// The 70 characters of the hourly line (2I5,6F10.3): IDAY and IHOUR in I5,
+// then the six values in F10.3, exactly as the two editors lay them out
+// field by field, written straight into line.
+void editHourlyLine(std::int32_t IDAY, std::int32_t IHOUR, std::span<const float, 6> values,
+                    char* line);

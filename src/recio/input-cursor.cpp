@@ -24,6 +24,22 @@ void InputCursor::passRecord() {
 bool InputCursor::needRecord() {
   if (taken_) return true;
   record_.clear();
+  // Most records of a file lie whole in the bytes the connection holds: up
+  // to their LF they are taken in one step, the data up to a CR, and the
+  // record counted as takeByte counts it.
+  if (recordStart_ && unit_.kind == InputKind::TextFile && unit_.position < unit_.end) {
+    const char* held = unit_.buffer.data() + unit_.position;
+    if (const void* lf = std::memchr(held, '\n', unit_.end - unit_.position)) {
+      const auto line = static_cast<std::size_t>(static_cast<const char*>(lf) - held);
+      const void* cr = std::memchr(held, '\r', line);
+      record_.assign(held, cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - held)
+                              : line);
+      unit_.position += line + 1;
+      ++unit_.records;
+      taken_ = true;
+      return true;
+    }
+  }
   int c = takeByte();
   if (c == kEndOfFile) return false;
   taken_ = true;

@@ -105,28 +105,51 @@ bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor,
   // Leading zeros add nothing to the mantissa; they count among the digits
   // here, which only makes a long text take the full rules.
   std::uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = 0;  // digits after the point
+  // The digits before the point, then those after it.
+  const std::size_t first = i;
+  for (unsigned digit; i < n && (digit = static_cast<unsigned>(text[i] - '0')) <= 9; ++i)
+    mantissa = mantissa * 10 + digit;
   int point = 0;
-  for (; i < n; ++i) {
-    const char c = text[i];
-    const unsigned digit = static_cast<unsigned>(c - '0');
-    if (digit <= 9) {
+  int decimals = 0;  // digits after the point
+  if (i < n && text[i] == '.') {
+    point = 1;
+    const std::size_t after = ++i;
+    for (unsigned digit; i < n && (digit = static_cast<unsigned>(text[i] - '0')) <= 9; ++i)
       mantissa = mantissa * 10 + digit;
-      ++digits;
-      decimals += point;
-    } else if (c == '.' && point == 0) {
-      point = 1;
-    } else {
-      return false;
-    }
+    decimals = static_cast<int>(i - after);
+  }
+  const auto digits = static_cast<std::size_t>(i - first) - static_cast<std::size_t>(point);
+  bool exponentGiven = false;
+  if (i < n) {
+    const char c = text[i];
+    if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return false;
+    exponentGiven = true;
+    ++i;
   }
   if (digits == 0 || digits > 15) return false;
+  // The exponent: a letter, an optional sign and one to three digits; a
+  // sign alone, blanks or more digits take the full rules.
+  long written = 0;
+  if (exponentGiven) {
+    bool below = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      below = text[i] == '-';
+      ++i;
+    }
+    if (i == n || n - i > 3) return false;
+    for (; i < n; ++i) {
+      const unsigned digit = static_cast<unsigned>(text[i] - '0');
+      if (digit > 9) return false;
+      written = written * 10 + digit;
+    }
+    if (below) written = -written;
+  }
   if (mantissa == 0) {
     value = negative ? -0.0f : 0.0f;
     return true;
   }
-  long exponent = -static_cast<long>(decimals) - scaleFactor;
+  // The scale factor counts only without an exponent.
+  long exponent = -static_cast<long>(decimals) + (exponentGiven ? written : -scaleFactor);
   if (point == 0) exponent -= impliedDecimals;
   double result = 0.0;
   if (!exactDecimal(mantissa, exponent, result) || result > static_cast<double>(FLT_MAX))

@@ -36,8 +36,9 @@
 
 // The plain form of a numeric field as a tower record usually holds it:
 // blanks or tabs, then an optional sign, then decimal digits (for a real at
-// most one point among them, and at most 15 digits in all), and nothing
-// else. For such a text these give exactly what parseInteger and parseReal
+// most one point among them, and at most 15 digits in all, then perhaps an
+// exponent: E, e, D or d, an optional sign and one to three digits), and
+// nothing else. For such a text these give exactly what parseInteger and parseReal
 // give for it without its leading blanks, in one pass; for any other text
 // they return false and leave value unchanged, and the caller converts the
 // text by the full rules.

@@ -54,6 +54,45 @@ class FormattedRead final : public FormatSink {
     return skipRecord() ? 0 : -1;
   }
 
+  // The planned read: the fields and moves in the order the walk would meet
+  // them, through the same field step.
+  int runPlanned(const ReadPlan& plan, std::span<const FormattedItem> items) {
+    ReadPlace& place = buffers_.place;
+    place.item = 0;
+    place.firstColumn = place.lastColumn = 0;
+    if (plan.withoutMoves) return runFieldsInOrder(plan, items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      place.firstColumn = 0;
+      const PlannedField& planned = plan.fields[i];
+      for (std::uint32_t m = 0; m < planned.moveCount; ++m)
+        move(plan.moves[planned.firstMove + m]);
+      walk_.scaleFactor = planned.scaleFactor;
+      if (!readItem(format_.elements[planned.element], items[i])) return -1;
+      ++place.item;
+    }
+    return skipRecord() ? 0 : -1;
+  }
+
+  // A plan without moves: every field starts where the one before ended,
+  // all in the record the first one needs, so the record is needed once
+  // and each field is only taken and converted.
+  int runFieldsInOrder(const ReadPlan& plan, std::span<const FormattedItem> items) {
+    ReadPlace& place = buffers_.place;
+    if (!startField()) return -1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const PlannedField& planned = plan.fields[i];
+      const Element& field = format_.elements[planned.element];
+      std::string_view characters = takeNumericField(field.width);
+      if (planned.integer) {
+        convertInteger(characters, **std::get_if<std::int32_t*>(&items[i]));
+      } else {
+        convertReal(field, planned.scaleFactor, characters, **std::get_if<float*>(&items[i]));
+      }
+      ++place.item;
+    }
+    return skipRecord() ? 0 : -1;
+  }
+
   bool literal(std::string_view) override { fail(IoError::LiteralOnInput); }
   bool slash() override { return skipRecord(); }
   bool revert() override { return skipRecord(); }
@@ -206,6 +245,19 @@ class FormattedRead final : public FormatSink {
   // converted at once.
   bool plainAllowed() const { return !walk_.zeroBlanks; }
 
+  void convertInteger(std::string_view characters, std::int32_t& value) {
+    if (plainAllowed() && parsePlainInteger(characters, value)) return;
+    IoError error = parseInteger(numericText(characters, false), value);
+    if (error != IoError::None) fail(error);
+  }
+
+  void convertReal(const Element& field, std::int32_t scaleFactor, std::string_view characters,
+                   float& value) {
+    if (plainAllowed() && parsePlainReal(characters, field.digits, scaleFactor, value)) return;
+    IoError error = parseReal(numericText(characters, false), field.digits, scaleFactor, value);
+    if (error != IoError::None) fail(error);
+  }
+
   bool readItem(const Element& field, const FormattedItem& item) {
     if (auto* integer = std::get_if<std::int32_t*>(&item)) {
       if (!isIntegerField(field.edit) && !isBytesField(field.edit))
@@ -215,10 +267,7 @@ class FormattedRead final : public FormatSink {
         takeBytes(field, **integer);
         return true;
       }
-      std::string_view characters = takeNumericField(field.width);
-      if (plainAllowed() && parsePlainInteger(characters, **integer)) return true;
-      IoError error = parseInteger(numericText(characters, false), **integer);
-      if (error != IoError::None) fail(error);
+      convertInteger(takeNumericField(field.width), **integer);
       return true;
     }
     if (auto* real = std::get_if<float*>(&item)) {
@@ -230,12 +279,7 @@ class FormattedRead final : public FormatSink {
       std::string_view characters = takeNumericField(field.width);
       if (!isRealField(field.edit))
         fail(IoError::RealFieldExpected);  // after the field's characters are taken
-      if (plainAllowed() &&
-          parsePlainReal(characters, field.digits, walk_.scaleFactor, **real))
-        return true;
-      IoError error =
-          parseReal(numericText(characters, false), field.digits, walk_.scaleFactor, **real);
-      if (error != IoError::None) fail(error);
+      convertReal(field, walk_.scaleFactor, characters, **real);
       return true;
     }
     std::span<char> characters = std::get<std::span<char>>(item);
@@ -273,6 +317,73 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format,
                   std::span<const FormattedItem> items, bool endBranch) {
   FormattedReadBuffers buffers;
   return readFormatted(unit, format, items, endBranch, buffers);
+}
+
+bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items, ReadPlan& plan) {
+  plan.fields.clear();
+  plan.moves.clear();
+  plan.withoutMoves = true;
+  std::int32_t scaleFactor = 0;
+  std::uint32_t movesBefore = 0;  // moves since the last field
+  std::size_t served = 0;
+  for (std::size_t i = 0; i < format.elements.size(); ++i) {
+    const Element& e = format.elements[i];
+    if (isDataField(e.edit)) {
+      // After the last item the walk stops at the next field.
+      if (served == items.size()) return true;
+      std::int32_t r = 0;
+      for (; r < e.repeat && served < items.size(); ++r, ++served) {
+        const FormattedItem& item = items[served];
+        const bool fits = std::holds_alternative<std::int32_t*>(item) ? isIntegerField(e.edit)
+                          : std::holds_alternative<float*>(item)    ? isRealField(e.edit)
+                                                                    : false;
+        if (!fits) return false;
+        const auto first = static_cast<std::uint32_t>(plan.moves.size()) - movesBefore;
+        plan.fields.push_back({i, scaleFactor, first, movesBefore, isIntegerField(e.edit)});
+        plan.withoutMoves = plan.withoutMoves && movesBefore == 0;
+        movesBefore = 0;
+      }
+      // A field whose repeats outlast the items ends the walk at once; one
+      // whose repeats the last item used up lets the walk go on to the
+      // elements after it.
+      if (r < e.repeat) return true;
+      continue;
+    }
+    if (isMove(e.edit)) {
+      plan.moves.push_back(e);
+      ++movesBefore;
+      continue;
+    }
+    switch (e.edit) {
+      case Edit::Scale:
+        scaleFactor = e.width;
+        continue;
+      // BN is the mode every read starts in; sign control and the no-advance
+      // marks do nothing on input.
+      case Edit::BN: case Edit::SS: case Edit::SP: case Edit::Dollar: case Edit::Backslash:
+        continue;
+      case Edit::Colon:
+        if (served == items.size()) return true;
+        continue;
+      case Edit::End:
+        // With every item served the walk ends here without reverting;
+        // otherwise the format reverts or the item has no field.
+        return served == items.size();
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+int readFormatted(InputConnection& unit, const PreparedFormat& format, const ReadPlan& plan,
+                  std::span<const FormattedItem> items, bool endBranch,
+                  FormattedReadBuffers& buffers) {
+  FormattedRead read(unit, format, endBranch, buffers);
+  // A watched read is walked: the watcher is told of each field as the walk
+  // meets it, and the plan gives the same read.
+  if (buffers.watcher) return read.run(items);
+  return read.runPlanned(plan, items);
 }
 
 const PreparedFormat& fixedFormatA80() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "recio/format.h"
 #include "recio/input-connection.h"
@@ -65,6 +66,39 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format,
 
 int readFormatted(InputConnection& unit, const PreparedFormat& format,
                   std::span<const FormattedItem> items, bool endBranch);
+
+// The plan of a read whose format, up to the fields its items need, holds
+// nothing but numeric fields of the items' kinds, moves and the modes that
+// leave a field's characters as they are: the field that serves each item
+// with the moves and the scale factor that precede it. Such a read needs no
+// walk; every other read takes the walk, which alone meets groups, "/",
+// literals, faults, reversion, blank mode BZ and the errors of a field of
+// the wrong kind.
+struct PlannedField {
+  std::size_t element{0};           // the data field in the prepared format
+  std::int32_t scaleFactor{0};      // kP in force for this field
+  std::uint32_t firstMove{0};       // its moves: moves[firstMove, firstMove + moveCount)
+  std::uint32_t moveCount{0};
+  bool integer{false};              // an I field for an integer item, else a real field
+};
+
+struct ReadPlan {
+  std::vector<PlannedField> fields;  // one per item
+  std::vector<Element> moves;        // X, T, TL, TR, in the order the walk meets them
+  bool withoutMoves{true};           // no field has a move before it
+};
+
+// Plans the read of items of these kinds (the pointers themselves do not
+// matter) through format. False when the read needs the walk.
+bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items, ReadPlan& plan);
+
+// The same read as readFormatted with the same format, items and buffers:
+// the same values, reports, places and records taken, following a plan that
+// planRead made for this format and items of these kinds. A read with a
+// field watcher follows the walk instead.
+int readFormatted(InputConnection& unit, const PreparedFormat& format, const ReadPlan& plan,
+                  std::span<const FormattedItem> items, bool endBranch,
+                  FormattedReadBuffers& buffers);
 
 // The fixed format A80 through which the format line is read.
 const PreparedFormat& fixedFormatA80();

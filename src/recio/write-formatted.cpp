@@ -110,3 +110,18 @@ const PreparedFormat& hourlyLineFormat() {
   static const PreparedFormat format = prepareFormat("(2I5,6F10.3)");
   return format;
 }
+
+void writeHourlyLine(OutputConnection& unit, std::int32_t IDAY, std::int32_t IHOUR,
+                     std::span<const float, 6> values) {
+  unit.statement = StatementKind::Write;
+  startRecord(unit);
+  // The line and its CR LF are placed as one text: a full buffer is still
+  // written only when a further byte needs room, so the blocks written are
+  // those of the field-by-field placing.
+  char line[72];
+  editHourlyLine(IDAY, IHOUR, values, line);
+  line[70] = '\r';
+  line[71] = '\n';
+  appendText(unit, std::string_view(line, sizeof line));
+  startRecord(unit);
+}

@@ -24,3 +24,9 @@ const PreparedFormat& cautionFormat();
 
 // One line of the ASCII output file: IDAY, IHOUR and six reals, (2I5,6F10.3).
 const PreparedFormat& hourlyLineFormat();
+
+// One line of the ASCII output file laid out without the walk: the same
+// bytes, placed at the same points of the buffer, as writeFormatted with
+// hourlyLineFormat() and the items IDAY, IHOUR and the six values.
+void writeHourlyLine(OutputConnection& unit, std::int32_t IDAY, std::int32_t IHOUR,
+                     std::span<const float, 6> values);

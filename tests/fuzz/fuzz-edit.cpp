@@ -11,7 +11,11 @@
 //   without sign, filled with periods to w and cut to w;
 // - Iw is the decimal text right-justified, or w asterisks;
 // - the text editors give the field less its leading blanks, never more
-//   than w characters.
+//   than w characters;
+// - the hourly line laid out at once is its eight fields laid out one by
+//   one, with the real in each of the six value positions and the integer
+//   and its complement as IDAY and IHOUR.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -72,5 +76,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(text[static_cast<std::size_t>(w)] == '\x7f', "Iw writes at most w characters",
                 shownInteger);
   requireTextMatches(integerField, text.data(), integerLength, w, shownInteger);
+
+  // Each value position holds x in turn, its neighbours a little off it.
+  const std::string shownLine = describe(bits, 10, 3) + " " + shownInteger + " hourly line";
+  for (std::size_t at = 0; at < 6; ++at) {
+    std::array<float, 6> values;
+    for (std::size_t i = 0; i < 6; ++i)
+      values[i] = i == at ? x : std::nextafter(x, i % 2 ? 0.0f : 1e30f);
+    char line[71];
+    line[70] = '\x7f';
+    editHourlyLine(integer, ~integer, values, line);
+    fuzz::require(line[70] == '\x7f', "the hourly line is 70 characters", shownLine);
+    std::string expectedLine = editInteger(integer, 5) + editInteger(~integer, 5);
+    for (float v : values) expectedLine += editFixed(v, 10, 3);
+    fuzz::require(std::string(line, 70) == expectedLine, "the hourly line is its fields",
+                  shownLine + ": <" + std::string(line, 70) + "> expected <" + expectedLine + ">");
+  }
   return 0;
 }

@@ -23,10 +23,16 @@
 //   the same wherever the data falls in the 1024-byte blocks, and the same
 //   whether one prepared format and one set of buffers serve every read or
 //   each read prepares its own, and whether a group of nothing but moves
-//   is passed r times or written out as r groups.
+//   is passed r times or written out as r groups;
+// - a read that follows the plan of its format (when one is made) is the
+//   walked read: the same status, values, report, place of the field in
+//   the record, records counted and bytes left;
+// - the one-pass conversions of plain fields, given each line of the input
+//   as a field, take only what the full rules take, with the same value.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -38,6 +44,7 @@
 #include "fuzz-support.h"
 #include "recio/format.h"
 #include "recio/input-connection.h"
+#include "recio/number-text.h"
 #include "recio/read-formatted.h"
 #include "recio/report.h"
 
@@ -126,7 +133,12 @@ struct ReadOutcome {
   int status{0};
   std::string code;
   std::array<std::uint32_t, 9> bits{};
+  // Kept by reads that share one set of buffers.
+  ReadPlace place;
+  std::int64_t records{0};
 };
+
+enum class ReadMode { Fresh, Shared, Unrolled, Planned };
 
 struct RunOutcome {
   std::string line;
@@ -187,8 +199,8 @@ std::optional<PreparedFormat> unrolledMoves(const PreparedFormat& f) {
   return std::nullopt;
 }
 
-RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::string& data,
-                   bool unroll = false) {
+RunOutcome readAll(InputConnection& unit, int MAXC, ReadMode mode, const std::string& data) {
+  const bool shared = mode != ReadMode::Fresh;
   RunOutcome outcome;
   std::array<char, 80> FMTLINE;
   FMTLINE.fill('?');
@@ -203,7 +215,7 @@ RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::stri
   outcome.line.assign(FMTLINE.data(), FMTLINE.size());
   const std::string_view text(FMTLINE.data(), FMTLINE.size());
   PreparedFormat once = prepareFormat(text);
-  if (unroll) {
+  if (mode == ReadMode::Unrolled) {
     std::optional<PreparedFormat> unrolled = unrolledMoves(once);
     if (!unrolled) return outcome;
     once = std::move(*unrolled);
@@ -214,15 +226,19 @@ RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::stri
   }
   FormattedReadBuffers buffers;
   const std::string bytes = fuzz::delivered(data);
+  ReadPlan plan;
   for (int r = 0; r < kReads; ++r) {
     std::int32_t IDAY = -77, IHOUR = -77;
     std::array<float, 7> V;
     V.fill(-77.0f);
     std::vector<FormattedItem> items{&IDAY, &IHOUR};
     for (int i = 0; i < MAXC; ++i) items.emplace_back(&V[static_cast<std::size_t>(i)]);
+    if (mode == ReadMode::Planned && r == 0 && !planRead(once, items, plan)) return outcome;
     ReadOutcome read;
     try {
-      if (shared) {
+      if (mode == ReadMode::Planned) {
+        read.status = readFormatted(unit, once, plan, items, true, buffers);
+      } else if (shared) {
         read.status = readFormatted(unit, once, items, true, buffers);
       } else {
         read.status = readFormatted(unit, prepareFormat(text), items, true);
@@ -240,6 +256,8 @@ RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::stri
     read.bits[0] = static_cast<std::uint32_t>(IDAY);
     read.bits[1] = static_cast<std::uint32_t>(IHOUR);
     for (std::size_t i = 0; i < 7; ++i) read.bits[i + 2] = bitsOf(V[i]);
+    read.place = buffers.place;
+    read.records = unit.records;
     outcome.reads.push_back(read);
     if (!read.code.empty() || read.status != 0) break;
   }
@@ -257,6 +275,34 @@ RunOutcome readAll(InputConnection& unit, int MAXC, bool shared, const std::stri
     fuzz::require(used == 0 || bytes[used - 1] == '\n', "a read ends on a record boundary");
   }
   return outcome;
+}
+
+void checkPlainConversions(std::string_view file, int decimals, int scale) {
+  while (!file.empty()) {
+    const std::size_t end = std::min(file.find('\n'), file.size());
+    const std::string_view text = file.substr(0, std::min<std::size_t>(end, 120));
+    file.remove_prefix(std::min(end + 1, file.size()));
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
+      trimmed.remove_prefix(1);
+    const std::string shown = "field <" + std::string(text) + ">";
+    std::int32_t fast = -77, full = -77;
+    if (parsePlainInteger(text, fast)) {
+      fuzz::require(parseInteger(trimmed, full) == IoError::None && fast == full,
+                    "a plain integer is the full rules' integer", shown);
+    } else {
+      fuzz::require(fast == -77, "a declined integer field leaves the item", shown);
+    }
+    float fastReal = -77.0f, fullReal = -77.0f;
+    if (parsePlainReal(text, decimals, scale, fastReal)) {
+      fuzz::require(parseReal(trimmed, decimals, scale, fullReal) == IoError::None &&
+                        bitsOf(fastReal) == bitsOf(fullReal),
+                    "a plain real is the full rules' real", shown);
+    } else {
+      fuzz::require(bitsOf(fastReal) == bitsOf(-77.0f), "a declined real field leaves the item",
+                    shown);
+    }
+  }
 }
 
 std::string expectedLine(std::string_view bytes) {
@@ -280,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InputConnection unit;
   connectInputFile(unit, path.c_str());
   unit.name = "TOWER.MET";
-  const RunOutcome first = readAll(unit, MAXC, false, file);
+  const RunOutcome first = readAll(unit, MAXC, ReadMode::Fresh, file);
   closeInput(unit);
   const std::string bytes = fuzz::delivered(file);
   if (!bytes.empty()) {
@@ -297,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   connectInputFile(shifted, shiftedPath.c_str());
   shifted.name = "TOWER.MET";
   fuzz::require(skipRecord(shifted) == '\n', "filler record skipped");
-  const RunOutcome second = readAll(shifted, MAXC, true, file);
+  const RunOutcome second = readAll(shifted, MAXC, ReadMode::Shared, file);
   closeInput(shifted);
   fuzz::require(first.line == second.line, "format line independent of block position");
   fuzz::require(first.reads.size() == second.reads.size(), "reads independent of block position");
@@ -313,7 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InputConnection again;
   connectInputFile(again, path.c_str());
   again.name = "TOWER.MET";
-  const RunOutcome third = readAll(again, MAXC, true, file, true);
+  const RunOutcome third = readAll(again, MAXC, ReadMode::Unrolled, file);
   closeInput(again);
   if (!third.reads.empty()) {
     fuzz::require(first.reads.size() == third.reads.size(), "reads with the moves written out");
@@ -325,6 +371,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::require(first.reads[r].bits == third.reads[r].bits, "values", which);
     }
     fuzz::require(first.rest == third.rest, "bytes left with the moves written out");
+  }
+
+  checkPlainConversions(file, MAXC % 4, static_cast<int>(data[1] % 5) - 2);
+
+  // The walked reads of one shared format against the planned ones, on the
+  // same file from its start.
+  InputConnection walkedUnit, plannedUnit;
+  connectInputFile(walkedUnit, path.c_str());
+  walkedUnit.name = "TOWER.MET";
+  connectInputFile(plannedUnit, path.c_str());
+  plannedUnit.name = "TOWER.MET";
+  const RunOutcome walked = readAll(walkedUnit, MAXC, ReadMode::Shared, file);
+  const RunOutcome planned = readAll(plannedUnit, MAXC, ReadMode::Planned, file);
+  closeInput(walkedUnit);
+  closeInput(plannedUnit);
+  if (!planned.reads.empty()) {
+    fuzz::require(walked.reads.size() == planned.reads.size(), "planned reads");
+    for (std::size_t r = 0; r < walked.reads.size(); ++r) {
+      const ReadOutcome& a = walked.reads[r];
+      const ReadOutcome& b = planned.reads[r];
+      const std::string which = "planned read " + std::to_string(r + 1);
+      fuzz::require(a.status == b.status, "status", which);
+      fuzz::require(a.code == b.code, "report", which + ": " + a.code + " / " + b.code);
+      fuzz::require(a.bits == b.bits, "values", which);
+      fuzz::require(a.place.item == b.place.item && a.place.inRecord == b.place.inRecord &&
+                        a.place.firstColumn == b.place.firstColumn &&
+                        a.place.lastColumn == b.place.lastColumn,
+                    "place", which);
+      fuzz::require(a.records == b.records, "records counted", which);
+    }
+    fuzz::require(walked.rest == planned.rest, "bytes left after the planned reads");
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -225,6 +226,75 @@ TEST(EditOutput, FixedFieldsOfOrdinaryRealsMatchTheReference) {
         ADD_FAILURE() << std::hexfloat << v << " F20." << d << ": \"" << actual << "\" != \""
                       << expected << "\"";
     }
+  }
+}
+
+// The hourly line laid out at once must be the eight fields laid out one by
+// one: every value a field meets, the edges of the fast cases (four digits
+// and a sign for I5, the seventh digit, the width of ten, halfway points of
+// the third decimal) and the values that take the general editors.
+std::string fieldByField(std::int32_t IDAY, std::int32_t IHOUR, const std::array<float, 6>& v) {
+  std::string line = editInteger(IDAY, 5) + editInteger(IHOUR, 5);
+  for (float x : v) line += editFixed(x, 10, 3);
+  return line;
+}
+
+std::string lineAtOnce(std::int32_t IDAY, std::int32_t IHOUR, const std::array<float, 6>& v) {
+  std::string line(71, '\x7f');
+  editHourlyLine(IDAY, IHOUR, v, line.data());
+  EXPECT_EQ(line[70], '\x7f') << "the line is 70 characters";
+  line.resize(70);
+  return line;
+}
+
+constexpr std::int32_t kLineIntegers[] = {0,     1,      -1,     9,       -9,    182,
+                                          9999,  10000,  99999,  100000,  -999,  -1000,
+                                          -9999, -10000, 123456, 2147483647, -2147483647 - 1};
+
+const float kLineReals[] = {
+    0.0f, -0.0f, 0.5f, -0.5f, 0.0004f, -0.0004f, 0.0005f, 0.0009f, 0.0015f, 0.0025f,
+    // Exact halfway points of the third decimal, and values around 10^4.
+    0.0625f, -0.0625f, 0.1875f, 0.0078125f, 1234.5625f, 9999.9375f, 9999.9995f, 9999.999f,
+    10000.0f, -9999.9995f, 8192.0f, 8191.9995f, 16383.999f,
+    9.9996f, -9.9996f, 0.0996f, 145.698f, -0.1152f, 299.55878f, 1e-5f, 9.99e-6f,
+    999.9995f, 9999.9995f, 99999.99f, 123456.789f, -12345.678f, 123456.75f, 999999.9375f,
+    999999.9995f, 1000000.0f, -99999.9f, -100000.0f, 8388607.5f, 8388608.0f, 1234567.8f,
+    std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+    std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+    std::bit_cast<float>(0xFFC00000u)};
+
+TEST(EditOutput, HourlyLineAtOnceEqualsItsFields) {
+  for (std::int32_t integer : kLineIntegers) {
+    for (float x : kLineReals) {
+      const std::array<float, 6> v{x, -x, x, x * 10, x / 10, x};
+      SCOPED_TRACE(testing::Message() << integer << " " << std::hexfloat << x);
+      EXPECT_EQ(lineAtOnce(integer, ~integer, v), fieldByField(integer, ~integer, v));
+    }
+  }
+  std::mt19937 random(72);
+  std::uniform_int_distribution<std::uint32_t> anyBits;
+  std::uniform_int_distribution<std::uint32_t> fraction(0, 0x7FFFFF), exponent(100, 155);
+  std::uniform_int_distribution<std::int32_t> hours(-12000, 120000);
+  int failures = 0;
+  for (int i = 0; i < 40000; ++i) {
+    std::array<float, 6> v;
+    for (float& x : v) {
+      const std::uint32_t sign = (random() & 1u) << 31;
+      x = std::bit_cast<float>(sign | exponent(random) << 23 | fraction(random));
+    }
+    // A halfway point of the third decimal and its neighbours, and any bits.
+    const float half = (std::floor(v[0] * 1000.0f) + 0.5f) / 1000.0f;
+    v[1] = half;
+    v[2] = std::nextafter(half, 0.0f);
+    v[3] = std::nextafter(half, 1e9f);
+    v[4] = std::bit_cast<float>(anyBits(random));
+    const std::int32_t IDAY = hours(random);
+    const std::int32_t IHOUR = static_cast<std::int32_t>(anyBits(random)) >> (random() % 32);
+    const std::string expected = fieldByField(IDAY, IHOUR, v);
+    const std::string actual = lineAtOnce(IDAY, IHOUR, v);
+    if (actual != expected && ++failures <= 10)
+      ADD_FAILURE() << "\"" << actual << "\" != \"" << expected << "\"";
   }
 }
 

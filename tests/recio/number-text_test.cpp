@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -362,6 +365,99 @@ TEST(ParsePlain, TakesTheFieldsOfTowerRecords) {
     ASSERT_TRUE(parsePlainReal(text, decimals, 0, fast)) << '"' << text << '"';
     ASSERT_EQ(number(parseReal(withoutLeadingBlanks(text), decimals, 0, full)), 0);
     ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full)) << text;
+  }
+}
+
+// Fields with an exponent, as the wide form of the tower records holds
+// them, and texts made of the characters around an exponent: what the
+// one-pass conversion takes, it takes with the value of the full rules, and
+// it takes the ordinary ones.
+TEST(ParsePlain, ExponentsAgreeWithTheFullRules) {
+  std::mt19937_64 random(16);
+  std::uniform_int_distribution<int> digits(1, 12), digit(0, 9), blanks(0, 3), d(0, 3), k(-2, 2);
+  std::uniform_int_distribution<int> exponentDigits(1, 4), letter(0, 3);
+  const char kLetters[] = "EeDd";
+  int taken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string text(static_cast<std::size_t>(blanks(random)), ' ');
+    if (digit(random) < 3) text += '-';
+    const int count = digits(random);
+    const int point = std::uniform_int_distribution<int>(-1, count)(random);
+    for (int j = 0; j < count; ++j) {
+      if (j == point) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    text += kLetters[letter(random)];
+    if (const int sign = digit(random); sign < 6) text += sign < 3 ? '-' : '+';
+    for (int j = exponentDigits(random); j > 0; --j)
+      text += static_cast<char>('0' + (j == 1 ? digit(random) : digit(random) % 3));
+    const int decimals = d(random), scale = k(random);
+    float fast = kUntouchedReal, full = kUntouchedReal;
+    if (parsePlainReal(text, decimals, scale, fast)) {
+      ++taken;
+      ASSERT_EQ(number(parseReal(withoutLeadingBlanks(text), decimals, scale, full)), 0) << text;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full)) << text;
+    } else {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(kUntouchedReal));
+    }
+  }
+  EXPECT_GT(taken, 100000);
+
+  const char kAlphabet[] = " +-.0123456789EeDd";
+  std::uniform_int_distribution<std::size_t> any(0, sizeof kAlphabet - 2), length(0, 10);
+  for (int i = 0; i < 300000; ++i) {
+    std::string text;
+    for (std::size_t n = length(random); n > 0; --n) text += kAlphabet[any(random)];
+    const int decimals = d(random), scale = k(random);
+    float fast = kUntouchedReal, full = kUntouchedReal;
+    if (parsePlainReal(text, decimals, scale, fast)) {
+      ASSERT_EQ(number(parseReal(withoutLeadingBlanks(text), decimals, scale, full)), 0)
+          << '"' << text << '"';
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full))
+          << '"' << text << '"';
+    }
+  }
+  // The wide form's own fields.
+  for (const char* text : {"  0.29315000E+03", " -0.34200000E+01", "  0.10000000E-09",
+                           "  0.12345678D+00", "  1.5e2", "  15E1"}) {
+    float fast = kUntouchedReal, full = kUntouchedReal;
+    EXPECT_TRUE(parsePlainReal(text, 8, 0, fast)) << text;
+    ASSERT_EQ(number(parseReal(withoutLeadingBlanks(text), 8, 0, full)), 0) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full)) << text;
+  }
+}
+
+// Decimal texts a hair from halfway between two floats, where the one-pass
+// conversion must not round otherwise than the division of the full rules:
+// fifteen digits after the point of a value halfway between neighbouring
+// floats below 1, and its neighbours in the last digit; then texts of every
+// length of fraction.
+TEST(ParsePlain, ValuesNearlyHalfwayBetweenFloats) {
+  std::mt19937_64 random(2);
+  std::uniform_int_distribution<std::uint32_t> bits(0x3DCCCCCDu, 0x3F7FFFFFu);  // 0.1 to 1
+  char text[40];
+  for (int i = 0; i < 100000; ++i) {
+    const float low = std::bit_cast<float>(bits(random));
+    const double halfway = (static_cast<double>(low) +
+                            static_cast<double>(std::nextafter(low, 2.0f))) / 2;
+    const auto digits = static_cast<std::int64_t>(std::llround(halfway * 1e15));
+    for (std::int64_t m = digits - 2; m <= digits + 2; ++m) {
+      std::snprintf(text, sizeof text, ".%015lld", static_cast<long long>(m));
+      float fast = kUntouchedReal, full = kUntouchedReal;
+      ASSERT_TRUE(parsePlainReal(text, 0, 0, fast)) << text;
+      ASSERT_EQ(number(parseReal(text, 0, 0, full)), 0) << text;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full)) << text;
+    }
+  }
+  std::uniform_int_distribution<std::uint64_t> mantissa(1, 999999999999999ull);
+  std::uniform_int_distribution<int> point(0, 15);
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = std::to_string(mantissa(random));
+    digits.insert(digits.size() - std::min<std::size_t>(digits.size(), point(random)), ".");
+    float fast = kUntouchedReal, full = kUntouchedReal;
+    ASSERT_TRUE(parsePlainReal(digits, 0, 0, fast)) << digits;
+    ASSERT_EQ(number(parseReal(digits, 0, 0, full)), 0) << digits;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(full)) << digits;
   }
 }
 

@@ -549,3 +549,171 @@ TEST(ReadFormatted, GroupsOfMovesWithManyPasses) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Planned reads. A read that follows a plan must be the walked read in every
+// respect: values, reports, the place a report names, the records counted
+// and the bytes left for the next read.
+
+struct ComparedRead {
+  int status{0};
+  std::string code;
+  std::string message;
+  std::array<std::uint32_t, 9> bits{};
+  ReadPlace place;
+  std::int64_t records{0};
+};
+
+// Reads the file record by record (at most five reads), all through one
+// prepared format and one set of buffers, planned or walked; the bytes left
+// in the file come last.
+std::vector<ComparedRead> readCompared(std::string_view format, std::string_view file, int MAXC,
+                                       bool planned, std::string& rest) {
+  ScratchInput data(file, ScratchInput::As::TextFile, "TOWER.MET");
+  InputConnection& unit = data.unit;
+  const PreparedFormat prepared = prepareFormat(format);
+  FormattedReadBuffers buffers;
+  std::vector<ComparedRead> reads;
+  std::int32_t IDAY = -1, IHOUR = -1;
+  std::array<float, 7> V;
+  V.fill(kUntouched);
+  std::vector<FormattedItem> items{&IDAY, &IHOUR};
+  for (int p = 0; p < MAXC; ++p) items.push_back(&V[static_cast<std::size_t>(p)]);
+  ReadPlan plan;
+  if (planned && !planRead(prepared, items, plan)) return reads;
+  for (int r = 0; r < 5; ++r) {
+    ComparedRead& read = reads.emplace_back();
+    try {
+      read.status = planned ? readFormatted(unit, prepared, plan, items, true, buffers)
+                            : readFormatted(unit, prepared, items, true, buffers);
+    } catch (const RunReport& report) {
+      read.code = report.code;
+      read.message = report.where + " " + report.message;
+    }
+    read.bits[0] = static_cast<std::uint32_t>(IDAY);
+    read.bits[1] = static_cast<std::uint32_t>(IHOUR);
+    for (std::size_t p = 0; p < 7; ++p) read.bits[2 + p] = std::bit_cast<std::uint32_t>(V[p]);
+    read.place = buffers.place;
+    read.records = unit.records;
+    if (read.status != 0 || !read.code.empty()) break;
+  }
+  rest.clear();
+  for (int c; (c = nextByte(unit)) != kEndOfFile;) rest += static_cast<char>(c);
+  return reads;
+}
+
+// Returns whether the format was planned for MAXC values.
+bool expectPlannedEqualsWalked(std::string_view format, std::string_view file, int MAXC) {
+  SCOPED_TRACE(std::string(format) + " | MAXC " + std::to_string(MAXC) + " | " +
+               std::string(file));
+  std::string walkedRest, plannedRest;
+  const std::vector<ComparedRead> walked = readCompared(format, file, MAXC, false, walkedRest);
+  const std::vector<ComparedRead> planned = readCompared(format, file, MAXC, true, plannedRest);
+  if (planned.empty()) return false;
+  EXPECT_EQ(planned.size(), walked.size());
+  for (std::size_t r = 0; r < planned.size() && r < walked.size(); ++r) {
+    SCOPED_TRACE("read " + std::to_string(r + 1));
+    EXPECT_EQ(planned[r].status, walked[r].status);
+    EXPECT_EQ(planned[r].code, walked[r].code);
+    EXPECT_EQ(planned[r].message, walked[r].message);
+    EXPECT_EQ(planned[r].bits, walked[r].bits);
+    EXPECT_EQ(planned[r].place.item, walked[r].place.item);
+    EXPECT_EQ(planned[r].place.inRecord, walked[r].place.inRecord);
+    EXPECT_EQ(planned[r].place.firstColumn, walked[r].place.firstColumn);
+    EXPECT_EQ(planned[r].place.lastColumn, walked[r].place.lastColumn);
+    EXPECT_EQ(planned[r].records, walked[r].records);
+  }
+  EXPECT_EQ(plannedRest, walkedRest);
+  return true;
+}
+
+// Formats and records that only a plan's edges meet; the tables above give
+// the rest.
+struct PlanCase {
+  std::string_view format;
+  std::string_view file;
+};
+
+const PlanCase kPlanCases[] = {
+    {"(2I3,7F8.2)", "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\r\n"
+                    "182 15  301.00    3.50  299.50  -12.25    4.50  298.75  302.00\r\n"},
+    {"(2I5,7F10.0)", "182,14,293.15,3.42,291.87,12.34,5.07,290.55,295.2\r\n1,2,3,4\r\n"},
+    {"(2I5,7E16.8)", "  182   14  0.29315000E+03  0.34200000E+01 -0.29187000E+03\n"},
+    // Fields the items do not need, and what stands after them: the walk
+    // stops at the next field, so a break behind it is never met.
+    {"(2I3,F6.2,F6.2,Q)", "182 14  1.50  2.50\n  1  2\n"},
+    {"(2I3,2F6.2,Q)", "182 14  1.50  2.50\n  1  2\n"},
+    {"(2I3,F6.2:Q)", "182 14  1.50\n"},
+    {"(2I3,F6.2,2X,TL1)", "182 14  1.50\n  3  4  2.50\n"},
+    // Modes and moves before and between the fields.
+    {"(SP,2I3,$,\\,BN,1PF6.2,-1P,F6.2,S,F6.0)", "182 14  1.50  2.50  3.50\n"},
+    {"(TR3,TL6,I3,X,I2,T20,F6.2,TL12,F3.1,T0,F6.2)", "1234567890123456789012345678\n"},
+    {"(I3,T1,I3,F3.0,TL2,F3.0,F3.0)", "12,34,56\n"},
+    // Text errors, a record cut short, an empty file.
+    {"(2I3,7F8.2)", "182 14  1.2.3\n"},
+    {"(2I3,7F8.2)", "1x2 14\n"},
+    {"(2I3,7F8.2)", "182 14  1e99\n"},
+    {"(2I3,7F8.2)", "182"},
+    {"(2I3,7F8.2)", ""},
+    {"(2I3,7F8.2)", "\r\n\n"},
+    {"(2I1,7F1.0)", "123456789\n987654321\n"},
+};
+
+TEST(ReadFormatted, PlannedReadsEqualWalkedReads) {
+  int plannedCases = 0;
+  auto compareAll = [&](std::string_view format, std::string_view file) {
+    for (int MAXC = 0; MAXC <= 7; ++MAXC)
+      plannedCases += expectPlannedEqualsWalked(format, file, MAXC) ? 1 : 0;
+  };
+  for (const auto& c : kValues) compareAll(c.format, c.record);
+  for (const auto& c : kPositions) compareAll(c.format, c.record);
+  for (const auto& c : kSequences) compareAll(c.format, c.file);
+  for (const auto& c : kErrors) compareAll(c.format, c.record);
+  for (const auto& c : kPlanCases) compareAll(c.format, c.file);
+  // The comparison means something only if plans were made.
+  EXPECT_GT(plannedCases, 100);
+}
+
+// Which reads follow a plan: plain fields of the items' kinds, moves and
+// the modes that leave a field's characters alone, as far as the items
+// reach; everything else is walked.
+struct PlanChoice {
+  std::string_view format;
+  int MAXC;
+  bool planned;
+};
+
+constexpr PlanChoice kPlanChoices[] = {
+    {"(2I3,7F8.2)", 7, true},
+    {"(2I3,7F8.2)", 0, true},
+    {"(2I5,7E16.8)", 7, true},
+    {"(2I3,7D8.2,8G9.2)", 7, true},
+    {"(T4,I3,T1,I3,T7,7F6.2)", 7, true},
+    {"(2I3,7F6.2,'END')", 5, true},  // the literal lies beyond the fields read
+    {"(2I3,7F6.2,'END')", 7, false},
+    {"(2I3,7F6.2", 7, false},
+    {"(2I3,7F6.2", 6, true},
+    {"(2I3,7F6.2,:'END')", 7, true},
+    {"(2I3,7F6.2,/)", 7, false},
+    {"(2I3,F6.2)", 2, false},          // reverts
+    {"(2I3,(F6.2))", 1, false},        // groups are walked
+    {"(BZ,2I3,7F6.2)", 7, false},      // zero blanks take the full rules
+    {"(2I3,7F6.2,BZ)", 7, false},
+    {"(2I3,7I6)", 1, false},           // a field of the wrong kind reports
+    {"(2F3.0,7F6.2)", 0, false},
+    {"(2I3,A4,F6.2)", 1, false},
+    {"(2Z3,F6.2)", 1, false},
+    {"2I3,7F6.2)", 7, false},
+};
+
+TEST(ReadFormatted, WhichReadsArePlanned) {
+  for (const auto& c : kPlanChoices) {
+    SCOPED_TRACE(std::string(c.format) + " MAXC " + std::to_string(c.MAXC));
+    std::int32_t IDAY, IHOUR;
+    std::array<float, 7> V;
+    std::vector<FormattedItem> items{&IDAY, &IHOUR};
+    for (int p = 0; p < c.MAXC; ++p) items.push_back(&V[static_cast<std::size_t>(p)]);
+    ReadPlan plan;
+    EXPECT_EQ(planRead(prepareFormat(c.format), items, plan), c.planned);
+  }
+}

@@ -102,4 +102,31 @@ TEST(WriteFormatted, BreakBeyondTheLastItemIsNotReported) {
   EXPECT_EQ(writtenToFile(prepareFormat("(I3,I3,Q)"), {1}), "  1\r\n");
 }
 
+// The hourly line placed at once and the line placed field by field through
+// the walk give the same file, also where the lines straddle the 1024-byte
+// blocks (the first boundary falls inside line 15) and where a value takes
+// the general editors.
+TEST(WriteFormatted, HourlyLineAtOnceEqualsTheWalkedLine) {
+  CapturedOutput walkedOut, atOnceOut;
+  OutputConnection walked, atOnce;
+  connectTextOutput(walked, walkedOut.handle(), "TOWER.ASC");
+  connectTextOutput(atOnce, atOnceOut.handle(), "TOWER.ASC");
+  for (int hour = 0; hour < 100; ++hour) {
+    const float base = static_cast<float>(hour) * 37.123f - 1500.0f;
+    const float values[] = {base, base / 1000.0f, -base * 1000.0f, 0.0f, 1234567.8f, -0.0004f};
+    const std::int32_t IDAY = hour * 1234 - 5000;
+    const OutputItem items[] = {IDAY,      hour,      values[0], values[1],
+                                values[2], values[3], values[4], values[5]};
+    writeFormatted(walked, hourlyLineFormat(), items);
+    writeHourlyLine(atOnce, IDAY, hour, values);
+    EXPECT_EQ(atOnce.count, walked.count) << "hour " << hour;
+    // What has reached the file so far is the same after every line.
+    EXPECT_EQ(atOnceOut.bytes(), walkedOut.bytes()) << "hour " << hour;
+  }
+  writeBuffer(walked);
+  writeBuffer(atOnce);
+  EXPECT_EQ(atOnceOut.bytes(), walkedOut.bytes());
+  EXPECT_EQ(atOnceOut.bytes().size(), 7200u);
+}
+
 }  // namespace
