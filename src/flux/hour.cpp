@@ -25,12 +25,49 @@ Hour<Arithmetic> hourWith(Arithmetic& a, const RunConstants& c, const ControlDat
   return Hour<Arithmetic>{a, c, control, root, logZ1Z0, logZ2Z1};
 }
 
+// The hour with the reporting arithmetic in extended precision: the
+// definition, and the one computation that raises a report.
+HourResult exactHour(const RunConstants& c, const ControlData& control, ControlTerms& terms,
+                     const HourRecord& record, UnstableHour* unstable) {
+  UnstableHour profile;
+  ReportingArithmetic<Extended> reporting;
+  auto exact = hourWith(reporting, c, control, terms.rootZ1Z2, terms.logZ1Z0, terms.logZ2Z1);
+  const HourResult result = exact.compute(record, profile);
+  if (unstable && exact.unstableHour) *unstable = profile;
+  return result;
+}
+
+// The hour in double precision with its bound, from the bounded terms it is
+// given: true, with the result, when the pass gave the hour; the terms are
+// then the ones to keep.
+bool boundedHour(const RunConstants& c, const ControlData& control,
+                 std::optional<BoundedDouble>& root, std::optional<BoundedDouble>& logZ1Z0,
+                 std::optional<BoundedDouble>& logZ2Z1, const HourRecord& record,
+                 UnstableHour* unstable, HourResult& result) {
+  UnstableHour profile;
+  BoundedArithmetic<> bounded;
+  auto fast = hourWith(bounded, c, control, root, logZ1Z0, logZ2Z1);
+  result = fast.compute(record, profile);
+  if (bounded.doubtful) return false;
+  if (unstable && fast.unstableHour) *unstable = profile;
+  return true;
+}
+
 }  // namespace
 
+// An hour on its own needs the terms of the control data in extended
+// precision only when the double pass cannot give it, so they are made only
+// then.
 HourResult computeHour(const RunConstants& constants, const ControlData& control,
                        const HourRecord& record, UnstableHour* unstable) {
+  if constexpr (kDoublePassHolds) {
+    std::optional<BoundedDouble> root, logZ1Z0, logZ2Z1;
+    HourResult result;
+    if (boundedHour(constants, control, root, logZ1Z0, logZ2Z1, record, unstable, result))
+      return result;
+  }
   ControlTerms terms;
-  return computeHour(constants, control, terms, record, unstable);
+  return exactHour(constants, control, terms, record, unstable);
 }
 
 // Nearly every hour is decided by the double pass: it gives the stored
@@ -42,24 +79,16 @@ HourResult computeHour(const RunConstants& constants, const ControlData& control
 // from an hour the double pass gave.
 HourResult computeHour(const RunConstants& c, const ControlData& control, ControlTerms& terms,
                        const HourRecord& record, UnstableHour* unstable) {
-  UnstableHour profile;
   if constexpr (kDoublePassHolds) {
-    BoundedArithmetic<> bounded;
     std::optional<BoundedDouble> root = terms.boundedRootZ1Z2, logZ1Z0 = terms.boundedLogZ1Z0,
                                  logZ2Z1 = terms.boundedLogZ2Z1;
-    auto fast = hourWith(bounded, c, control, root, logZ1Z0, logZ2Z1);
-    const HourResult result = fast.compute(record, profile);
-    if (!bounded.doubtful) {
+    HourResult result;
+    if (boundedHour(c, control, root, logZ1Z0, logZ2Z1, record, unstable, result)) {
       terms.boundedRootZ1Z2 = root;
       terms.boundedLogZ1Z0 = logZ1Z0;
       terms.boundedLogZ2Z1 = logZ2Z1;
-      if (unstable && fast.unstableHour) *unstable = profile;
       return result;
     }
   }
-  ReportingArithmetic<Extended> reporting;
-  auto exact = hourWith(reporting, c, control, terms.rootZ1Z2, terms.logZ1Z0, terms.logZ2Z1);
-  const HourResult result = exact.compute(record, profile);
-  if (unstable && exact.unstableHour) *unstable = profile;
-  return result;
+  return exactHour(c, control, terms, record, unstable);
 }
