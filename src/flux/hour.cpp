@@ -32,26 +32,35 @@ HourResult exactHour(const RunConstants& c, const ControlData& control, ControlT
   UnstableHour profile;
   ReportingArithmetic<Extended> reporting;
   auto exact = hourWith(reporting, c, control, terms.rootZ1Z2, terms.logZ1Z0, terms.logZ2Z1);
-  const HourResult result = exact.compute(record, profile);
+  HourResult result = exact.compute(record, profile);
   if (unstable && exact.unstableHour) *unstable = profile;
   return result;
 }
 
-// The hour in double precision with its bound, from the bounded terms it is
-// given: true, with the result, when the pass gave the hour; the terms are
-// then the ones to keep.
-bool boundedHour(const RunConstants& c, const ControlData& control,
-                 std::optional<BoundedDouble>& root, std::optional<BoundedDouble>& logZ1Z0,
-                 std::optional<BoundedDouble>& logZ2Z1, const HourRecord& record,
-                 UnstableHour* unstable, HourResult& result) {
-  UnstableHour profile;
+// The double pass of an hour, from the bounded terms it is given; given
+// says whether it gave the hour, and then the terms are the ones to keep.
+// The result is built where the caller's is (a copy of it, stored field by
+// field just before, would be read back at a stall).
+struct BoundedHour {
   BoundedArithmetic<> bounded;
-  auto fast = hourWith(bounded, c, control, root, logZ1Z0, logZ2Z1);
-  result = fast.compute(record, profile);
-  if (bounded.doubtful) return false;
-  if (unstable && fast.unstableHour) *unstable = profile;
-  return true;
-}
+  UnstableHour profile;
+  Hour<BoundedArithmetic<>> fast;
+
+  BoundedHour(const RunConstants& c, const ControlData& control,
+              std::optional<BoundedDouble>& root, std::optional<BoundedDouble>& logZ1Z0,
+              std::optional<BoundedDouble>& logZ2Z1)
+      : fast{hourWith(bounded, c, control, root, logZ1Z0, logZ2Z1)} {
+    bounded.doubtful = !kDoublePassHolds;
+  }
+  HourResult compute(const HourRecord& record) {
+    return kDoublePassHolds ? fast.compute(record, profile) : HourResult{};
+  }
+  bool given(UnstableHour* unstable) const {
+    if (bounded.doubtful) return false;
+    if (unstable && fast.unstableHour) *unstable = profile;
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -60,14 +69,13 @@ bool boundedHour(const RunConstants& c, const ControlData& control,
 // then.
 HourResult computeHour(const RunConstants& constants, const ControlData& control,
                        const HourRecord& record, UnstableHour* unstable) {
-  if constexpr (kDoublePassHolds) {
-    std::optional<BoundedDouble> root, logZ1Z0, logZ2Z1;
-    HourResult result;
-    if (boundedHour(constants, control, root, logZ1Z0, logZ2Z1, record, unstable, result))
-      return result;
-  }
+  std::optional<BoundedDouble> root, logZ1Z0, logZ2Z1;
+  BoundedHour pass(constants, control, root, logZ1Z0, logZ2Z1);
+  HourResult result = pass.compute(record);
+  if (pass.given(unstable)) return result;
   ControlTerms terms;
-  return exactHour(constants, control, terms, record, unstable);
+  result = exactHour(constants, control, terms, record, unstable);
+  return result;
 }
 
 // Nearly every hour is decided by the double pass: it gives the stored
@@ -79,16 +87,16 @@ HourResult computeHour(const RunConstants& constants, const ControlData& control
 // from an hour the double pass gave.
 HourResult computeHour(const RunConstants& c, const ControlData& control, ControlTerms& terms,
                        const HourRecord& record, UnstableHour* unstable) {
-  if constexpr (kDoublePassHolds) {
-    std::optional<BoundedDouble> root = terms.boundedRootZ1Z2, logZ1Z0 = terms.boundedLogZ1Z0,
-                                 logZ2Z1 = terms.boundedLogZ2Z1;
-    HourResult result;
-    if (boundedHour(c, control, root, logZ1Z0, logZ2Z1, record, unstable, result)) {
-      terms.boundedRootZ1Z2 = root;
-      terms.boundedLogZ1Z0 = logZ1Z0;
-      terms.boundedLogZ2Z1 = logZ2Z1;
-      return result;
-    }
+  std::optional<BoundedDouble> root = terms.boundedRootZ1Z2, logZ1Z0 = terms.boundedLogZ1Z0,
+                               logZ2Z1 = terms.boundedLogZ2Z1;
+  BoundedHour pass(c, control, root, logZ1Z0, logZ2Z1);
+  HourResult result = pass.compute(record);
+  if (pass.given(unstable)) {
+    terms.boundedRootZ1Z2 = root;
+    terms.boundedLogZ1Z0 = logZ1Z0;
+    terms.boundedLogZ2Z1 = logZ2Z1;
+    return result;
   }
-  return exactHour(c, control, terms, record, unstable);
+  result = exactHour(c, control, terms, record, unstable);
+  return result;
 }
