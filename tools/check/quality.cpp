@@ -46,14 +46,14 @@ bool isMissingCode(float value) {
 
 }  // namespace
 
-bool PlausibleRanges::set(std::string_view spec, std::string& problem) {
-  const std::size_t equals = spec.find('=');
-  const std::size_t colon = spec.find(':', equals == std::string_view::npos ? 0 : equals);
+bool PlausibleRanges::set(std::string_view setting, std::string& problem) {
+  const std::size_t equals = setting.find('=');
+  const std::size_t colon = setting.find(':', equals == std::string_view::npos ? 0 : equals);
   if (equals == std::string_view::npos || colon == std::string_view::npos) {
-    problem = "a range is NAME=LOW:HIGH, not '" + std::string(spec) + "'";
+    problem = "a range is NAME=LOW:HIGH, not '" + std::string(setting) + "'";
     return false;
   }
-  const std::string name(spec.substr(0, equals));
+  const std::string name(setting.substr(0, equals));
   PlausibleRange* range = nullptr;
   if (name.size() == 2 && name[1] >= '0' && name[1] <= '3' && (name[0] == 'T' || name[0] == 'Z'))
     range = &(name[0] == 'T' ? T : Z)[static_cast<std::size_t>(name[1] - '0')];
@@ -69,10 +69,10 @@ bool PlausibleRanges::set(std::string_view spec, std::string& problem) {
     return !text.empty() && *end == '\0' && std::isfinite(value);
   };
   PlausibleRange parsed;
-  if (!parse(std::string(spec.substr(equals + 1, colon - equals - 1)), parsed.low) ||
-      !parse(std::string(spec.substr(colon + 1)), parsed.high) || parsed.low > parsed.high) {
+  if (!parse(std::string(setting.substr(equals + 1, colon - equals - 1)), parsed.low) ||
+      !parse(std::string(setting.substr(colon + 1)), parsed.high) || parsed.low > parsed.high) {
     problem = "the range of " + name + " needs two numbers LOW:HIGH with LOW at most HIGH, not '" +
-              std::string(spec.substr(equals + 1)) + "'";
+              std::string(setting.substr(equals + 1)) + "'";
     return false;
   }
   *range = parsed;

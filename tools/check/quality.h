@@ -30,7 +30,7 @@ struct PlausibleRanges {
   std::array<PlausibleRange, 4> Z{{{1e-5, 5}, {0.1, 1000}, {0.1, 1000}, {0.1, 1000}}};
 
   // Takes "NAME=LOW:HIGH"; false with the reason when it is none such.
-  bool set(std::string_view spec, std::string& problem);
+  bool set(std::string_view setting, std::string& problem);
 };
 
 // The quantity or quantities a value of a tower record feeds: "IDAY",
