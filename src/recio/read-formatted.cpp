@@ -47,7 +47,7 @@ class FormattedRead final : public FormatSink {
       if (step.stop == WalkStop::Stopped) return -1;
       if (step.stop == WalkStop::NoField) fail(noFieldError(item));
       if (!readItem(*step.field, item)) return -1;
-      if (buffers_.watcher) buffers_.watcher->fieldRead(place, *step.field, buffers_.record);
+      watched(*step.field);
       ++place.item;
     }
     if (!finishWalk(format_, walk_, *this)) return -1;
@@ -68,6 +68,7 @@ class FormattedRead final : public FormatSink {
         move(plan.moves[planned.firstMove + m]);
       walk_.scaleFactor = planned.scaleFactor;
       if (!readItem(format_.elements[planned.element], items[i])) return -1;
+      watched(format_.elements[planned.element]);
       ++place.item;
     }
     return skipRecord() ? 0 : -1;
@@ -88,6 +89,7 @@ class FormattedRead final : public FormatSink {
       } else {
         convertReal(field, planned.scaleFactor, characters, **std::get_if<float*>(&items[i]));
       }
+      watched(field);
       ++place.item;
     }
     return skipRecord() ? 0 : -1;
@@ -111,6 +113,12 @@ class FormattedRead final : public FormatSink {
   }
 
  private:
+  // A watcher, where one is set, is told of each field as it is read, by
+  // the walk and by a plan alike.
+  void watched(const Element& field) {
+    if (buffers_.watcher) buffers_.watcher->fieldRead(buffers_.place, field, buffers_.record);
+  }
+
   [[noreturn]] void fail(IoError code) { raiseIoFailure(code, StatementKind::Read, unit_.name); }
 
   static IoError noFieldError(const FormattedItem& item) {
@@ -380,9 +388,6 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format, const Rea
                   std::span<const FormattedItem> items, bool endBranch,
                   FormattedReadBuffers& buffers) {
   FormattedRead read(unit, format, endBranch, buffers);
-  // A watched read is walked: the watcher is told of each field as the walk
-  // meets it, and the plan gives the same read.
-  if (buffers.watcher) return read.run(items);
   return read.runPlanned(plan, items);
 }
 

@@ -94,8 +94,7 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
 
 // The same read as readFormatted with the same format, items and buffers:
 // the same values, reports, places and records taken, following a plan that
-// planRead made for this format and items of these kinds. A read with a
-// field watcher follows the walk instead.
+// planRead made for this format and items of these kinds.
 int readFormatted(InputConnection& unit, const PreparedFormat& format, const ReadPlan& plan,
                   std::span<const FormattedItem> items, bool endBranch,
                   FormattedReadBuffers& buffers);

@@ -13,6 +13,7 @@
 #include "dump/csv.h"
 #include "e2e/harness.h"
 #include "flux/hour.h"
+#include "flux/worked-hour.h"
 
 namespace {
 
@@ -437,12 +438,7 @@ TEST(CheckQuality, HourStepByStep) {
       "183 13  300.00    5.00  297.00    1.00    7.00  296.00  302.00\n";
   RunOutcome outcome = runProgram(check(
       kFixedControl, fixedHour(183, 12) + record, {"--hour", "183", "13"}));
-  ControlData control;
-  control.Z0 = 0.01f;
-  control.Z1 = 2.0f;
-  control.Z2 = 10.0f;
-  control.Z3 = 20.0f;
-  control.ICOL = {1, 2, 3, 4, 5, 6, 7};
+  const ControlData control = workedControl();
   HourRecord hour{183, 13, {300.0f, 5.0f, 297.0f, 1.0f, 7.0f, 296.0f, 302.0f}};
   UnstableHour unstable;
   const HourResult result = computeHour(makeRunConstants(), control, hour, &unstable);

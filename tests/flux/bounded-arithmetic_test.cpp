@@ -6,6 +6,8 @@
 // term gives wrong hours there.
 #include "flux/bounded-arithmetic.h"
 
+#include "flux/hour-bits.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -62,16 +64,6 @@ struct SkewedFunctions {
   static double arcTangent(double x) { return skewed(x, std::atan(x)); }
 };
 
-std::string shown(const HourResult& r, const UnstableHour& u, bool unstable) {
-  std::string text = std::to_string(r.IDAY) + " " + std::to_string(r.IHOUR);
-  for (float v : {r.CARRY, r.U2, r.THB12, r.THB03, r.DTHDZ, r.HO})
-    text += " " + std::to_string(std::bit_cast<std::uint32_t>(v));
-  if (unstable) {
-    for (float v : {u.RI, u.OBL, u.X0, u.X1, u.X2, u.USTAR, u.THSTAR})
-      text += " " + std::to_string(std::bit_cast<std::uint32_t>(v));
-  }
-  return text;
-}
 
 struct ExactHour {
   std::string text;
@@ -87,7 +79,7 @@ ExactHour exactHour(const RunConstants& c, const ControlData& control, const Hou
   UnstableHour profile;
   try {
     const HourResult r = hour.compute(record, profile);
-    return {shown(r, profile, hour.unstableHour), hour.unstableHour, false};
+    return {storedBits(r, hour.unstableHour ? &profile : nullptr), hour.unstableHour, false};
   } catch (const RunReport& report) {
     return {report.code + " " + report.message, false, true};
   }
@@ -110,7 +102,7 @@ std::optional<std::string> fastHour(const RunConstants& c, const ControlData& co
   const HourResult r = hour.compute(record, profile);
   if (arithmetic.doubtful) return std::nullopt;
   kept = tried;
-  return shown(r, profile, hour.unstableHour);
+  return storedBits(r, hour.unstableHour ? &profile : nullptr);
 }
 
 struct Tally {

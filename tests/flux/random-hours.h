@@ -12,17 +12,14 @@
 #include <random>
 #include <string>
 
+#include "flux/hour-bits.h"
 #include "flux/records.h"
 #include "recio/report.h"
 
 // What an hour gives: its stored results bit for bit, or its report.
 inline std::string outcome(const std::function<HourResult()>& compute) {
   try {
-    HourResult r = compute();
-    std::string text = std::to_string(r.IDAY) + " " + std::to_string(r.IHOUR);
-    for (float v : {r.CARRY, r.U2, r.THB12, r.THB03, r.DTHDZ, r.HO})
-      text += " " + std::to_string(std::bit_cast<std::uint32_t>(v));
-    return text;
+    return storedBits(compute());
   } catch (const RunReport& report) {
     return report.code + " " + report.message;
   }

@@ -20,22 +20,13 @@
 #include <string>
 
 #include "flux/bounded-arithmetic.h"
+#include "flux/hour-bits.h"
 #include "flux/hour-computation.h"
 #include "fuzz-support.h"
 #include "recio/report.h"
 
 namespace {
 
-std::string shown(const HourResult& r, const UnstableHour& u, bool unstable) {
-  std::string text;
-  for (float v : {r.CARRY, r.U2, r.THB12, r.THB03, r.DTHDZ, r.HO})
-    text += " " + std::to_string(std::bit_cast<std::uint32_t>(v));
-  if (unstable) {
-    for (float v : {u.RI, u.OBL, u.X0, u.X1, u.X2, u.USTAR, u.THSTAR})
-      text += " " + std::to_string(std::bit_cast<std::uint32_t>(v));
-  }
-  return text;
-}
 
 float moved(float value, std::int16_t units) {
   return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) +
@@ -82,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UnstableHour profile;
     try {
       const HourResult r = hour.compute(record, profile);
-      exact = shown(r, profile, hour.unstableHour);
+      exact = storedBits(r, hour.unstableHour ? &profile : nullptr);
       unstable = hour.unstableHour;
     } catch (const RunReport& report) {
       exact = report.code + " " + report.message;
@@ -95,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UnstableHour profile;
   const HourResult r = fast.compute(record, profile);
   if (!bounded.doubtful) {
-    fuzz::require(shown(r, profile, fast.unstableHour) == exact,
+    fuzz::require(storedBits(r, fast.unstableHour ? &profile : nullptr) == exact,
                   "an hour the double pass decides is the exact pass's", exact);
   }
 
@@ -107,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       UnstableHour u;
       const HourResult got = computeHour(constants, control, terms, record, &u);
-      program = shown(got, u, unstable);
+      program = storedBits(got, unstable ? &u : nullptr);
     } catch (const RunReport& report) {
       program = report.code + " " + report.message;
     }

@@ -346,20 +346,27 @@ TEST(ParsePlain, AgreesWithTheFullRules) {
   EXPECT_GT(plainReals, 3000);
 }
 
+// Leading blanks, sometimes a minus, and count digits with a decimal point
+// somewhere among them or none: a field as a tower record holds it.
+std::string plainNumber(std::mt19937_64& random, int blanks, int count) {
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::string text(static_cast<std::size_t>(blanks), ' ');
+  if (digit(random) < 3) text += '-';
+  const int point = std::uniform_int_distribution<int>(-1, count)(random);
+  for (int j = 0; j < count; ++j) {
+    if (j == point) text += '.';
+    text += static_cast<char>('0' + digit(random));
+  }
+  return text;
+}
+
 // Texts of tower fields, all in the plain form: the one-pass conversion
 // takes them, with the values of the full rules.
 TEST(ParsePlain, TakesTheFieldsOfTowerRecords) {
   std::mt19937_64 random(5);
   std::uniform_int_distribution<int> digits(1, 15), digit(0, 9), blanks(0, 4), d(0, 3);
   for (int i = 0; i < 200000; ++i) {
-    std::string text(static_cast<std::size_t>(blanks(random)), ' ');
-    if (digit(random) < 3) text += '-';
-    const int count = digits(random);
-    const int point = std::uniform_int_distribution<int>(-1, count)(random);
-    for (int j = 0; j < count; ++j) {
-      if (j == point) text += '.';
-      text += static_cast<char>('0' + digit(random));
-    }
+    std::string text = plainNumber(random, blanks(random), digits(random));
     const int decimals = d(random);
     float fast = kUntouchedReal, full = kUntouchedReal;
     ASSERT_TRUE(parsePlainReal(text, decimals, 0, fast)) << '"' << text << '"';
@@ -379,14 +386,7 @@ TEST(ParsePlain, ExponentsAgreeWithTheFullRules) {
   const char kLetters[] = "EeDd";
   int taken = 0;
   for (int i = 0; i < 200000; ++i) {
-    std::string text(static_cast<std::size_t>(blanks(random)), ' ');
-    if (digit(random) < 3) text += '-';
-    const int count = digits(random);
-    const int point = std::uniform_int_distribution<int>(-1, count)(random);
-    for (int j = 0; j < count; ++j) {
-      if (j == point) text += '.';
-      text += static_cast<char>('0' + digit(random));
-    }
+    std::string text = plainNumber(random, blanks(random), digits(random));
     text += kLetters[letter(random)];
     if (const int sign = digit(random); sign < 6) text += sign < 3 ? '-' : '+';
     for (int j = exponentDigits(random); j > 0; --j)
