@@ -10,32 +10,35 @@
 #include <string_view>
 
 // A value of the fast pass: a double and a bound on its distance from the
-// extended value the exact computation holds at the same point of the hour.
+// extended value V the exact computation holds at the same point of the
+// hour, relative to the double: |V - value| <= relative * |value|. A value
+// of bound 0 is V itself, the sign of a zero included. (A zero with a
+// bound only comes of a sum that cancels or a function at its zero; its
+// bound is then infinite or not a number, and no use of it is accepted.)
 struct BoundedDouble {
   double value{0.0};
-  double bound{0.0};
+  double relative{0.0};
 };
 
 // The sources of error the bound counts, as relative sizes. The program
 // takes kFullErrorTerms; the tests take others, to see a bound that leaves
 // a source out give hours that differ from the exact computation.
 struct ErrorTerms {
-  double doubleRounding;     // one double rounding, relative to the result
-  double extendedRounding;   // one extended rounding, relative to the result
+  double doubleRounding;     // one double rounding
+  double extendedRounding;   // one extended rounding
   double functionRelative;   // the host's double log and atan
   double functionAbsolute;   // the same, near a zero of the function
   double extendedFunction;   // the extended log and atan
   double inflation;          // the rounding of the bound's own arithmetic
-  double floor;              // underflow, of a result or of the bound
 };
 
 // Why each term is as large as it is:
 // - doubleRounding 2^-53: a double result r rounded to nearest is within
-//   2^-53 |r| of its exact value (in the normal range).
+//   2^-53 |r| of its exact value, and within 2^-53 of it relative to the
+//   exact value (in the normal range).
 // - extendedRounding 2^-63: the extended rounding of the same operation is
-//   within 2^-64 of its exact value, relative; that value is within
-//   (1 + 2^-53) |r| plus the propagated bound, and the inflation covers the
-//   2^-64 of the propagated part.
+//   within 2^-64 relative; taken twice that, which also covers the
+//   propagated part it rounds.
 // - functionRelative, with functionAbsolute 2^-60 for a result next to
 //   zero, both against the value returned: glibc's double log and atan on
 //   x86-64 and aarch64 are listed with known errors of at most one unit in
@@ -45,20 +48,20 @@ struct ErrorTerms {
 //   bound only sends more hours to the exact computation.
 // - extendedFunction 2^-62: the extended log and atan are never a whole unit
 //   in the last place (2^-63 relative) off; taken twice that.
-// - inflation 2^-48: every bound is a sum and product of a few non-negative
-//   doubles, each operation rounded to nearest (at most 2^-53 relative); no
-//   bound takes more than 20 of them, and (1 + 2^-53)^20 + 2^-64 < 1 + 2^-48.
-// - floor 2^-1000: an underflowing double result, or an underflowing step of
-//   the bound, is off by at most 2^-1075 absolute; a few of them stay far
-//   below 2^-1000. The extended format underflows only far below the double
-//   range, where no accepted value lies.
+// - inflation 1 + 2^-48: each bound takes at most twelve operations on
+//   non-negative doubles, each rounded to nearest (at most 2^-53 relative),
+//   so the computed bound is at least (1 - 2^-53)^12 of the one the formula
+//   states; the factor covers that and the small quotients
+//   (1 + 2^-64)/(1 - 2^-53) the derivations below leave out. (A bound over
+//   |r| is taken as a product with 1/|r|, one rounding more, which keeps the
+//   division off the chain from one bound to the next.)
 #if defined(__GLIBC__)
 inline constexpr double kHostFunctionError = 0x1p-50;
 #else
 inline constexpr double kHostFunctionError = 0x1p-40;
 #endif
 inline constexpr ErrorTerms kFullErrorTerms{
-    0x1p-53, 0x1p-63, kHostFunctionError, 0x1p-60, 0x1p-62, 1.0 + 0x1p-48, 0x1p-1000};
+    0x1p-53, 0x1p-63, kHostFunctionError, 0x1p-60, 0x1p-62, 1.0 + 0x1p-48};
 
 // The bound takes every double operation as rounded once, to double. Where
 // the compiler evaluates double expressions in a wider format (the x87 unit
@@ -69,38 +72,63 @@ inline constexpr bool kDoublePassHolds = FLT_EVAL_METHOD == 0;
 // The bounded arithmetic of the hour.
 //
 // Every named quantity is a stored 32-bit float: loading it gives its value
-// exactly, bound 0, in double and in extended alike. For each operation on
-// a and b with bounds ea and eb, the distance of the double result r from
-// the extended result R is at most
-//   (the distance of the exact result of the doubles from that of the
-//    extended values: the propagated bound)
-// + (the double rounding of r) + (the extended rounding of R),
-// where the propagated bound is
-//   a ± b:   ea + eb
-//   a · b:   |a| eb + |b| ea + ea eb
-//   a / b:   (|r| eb + ea) / (|b| - eb), with eb ≤ |b|/1024, so at most
-//            (|r| eb + ea)/|b| · (1 + 2^-8)   (r for the exact quotient)
-//   sqrt a:  ea / (sqrt a + sqrt A) ≤ ea / sqrt a ≤ ea / r · (1 + 2^-50)
-//   ln a:    ea / (a - ea), with ea ≤ a/1024, so at most ea/a · (1 + 2^-8)
-//   atan a:  ea (the derivative is at most 1)
-// and the functions add the host's error and the extended function's error
-// in place of the two roundings. The fourth root is two square roots, as in
-// the extended computation.
+// exactly, bound 0, in double and in extended alike. Write u and w for the
+// double and extended roundings, and A = a(1 + α), |α| <= ρa, for the
+// extended value of an operand a of bound ρa. The exact result x of the
+// doubles is rounded to r = x(1 + ε), |ε| <= u; the exact result X of the
+// extended values to R = X(1 + η), |η| <= w. Then
+//   a · b:   X = x(1 + γ), |γ| <= ρa + ρb + ρa ρb, so
+//            |R - r| <= |x| (|γ| + u + w (1 + |γ|)): the bound is
+//            ρa + ρb + ρa ρb + u + w, inflated.
+//   a / b:   |γ| <= (ρa + ρb)/(1 - ρb), at most (ρa + ρb)(1 + 2^-9) with
+//            ρb <= 2^-10; then as for a product. A quotient by a power of
+//            two is exact in both, bound ρa; so are the exact products and
+//            quotients of exact operands, bound 0.
+//   a ± b:   |X - x| <= |a| ρa + |b| ρb = E, and
+//            |R - r| <= |r - x| + |x - X| + |X - R| <= u|r| + E + w|X|:
+//            the bound is E/|r| + u + w, inflated. A sum of exact operands
+//            whose rounding error, found without rounding (two-sum), is
+//            zero is exact in both, bound 0.
+//   sqrt a:  sqrt(1 + α) - 1 is at most |α|/(1 + sqrt(1 - 2^-10)) <=
+//            ρa (1 + 2^-9)/2 with ρa <= 2^-10; then as for a product.
+//   ln a:    |ln A - ln a| = |ln(1 + α)| <= ρa (1 + 2^-9) with ρa <= 2^-10;
+//   atan a:  |atan A - atan a| <= |A - a| <= ρa |a|;
+//            for both, to that propagated distance p the host's error
+//            (functionRelative |r| + functionAbsolute) is added, and the
+//            extended function's error relative to its result, itself
+//            within |r| + p + the host's error: the sum over |r|.
+// A zero product or quotient of a zero is that zero in both (the other
+// operand's sign is known when its bound is below 1).
 //
-// A store accepts the double only when every value within its bound rounds
-// to the same 32-bit float: the bound lies strictly inside the interval
-// between the two midpoints around the float. The midpoints are exact in
-// double, and so are their distances from the double (they are within a
-// factor of two of it). Then the extended value, inside the same interval,
-// rounds to that float too.
+// A store accepts the double v of bound ρ only when every value within
+// ρ|v| of it rounds to the same 32-bit float f: |v - f| + ρ|v| (v - f is
+// exact) must stay below half the distance from f to its neighbour on v's
+// side. Then the extended value, inside that interval, rounds to f too.
+// A value of bound 0 is the extended value itself, and the store rounds it
+// as the extended store does, a value halfway between two floats included
+// (the mean of two stored floats is often one).
 //
 // Anything else is doubtful, and the hour goes to the exact computation,
-// which then gives every value and raises every report: a not-a-number or
-// an infinity anywhere, a divisor or a function argument whose bound does
-// not keep it clear of zero by a factor of 1024, a store whose bound
-// reaches a midpoint, a float result that would be zero, a denormal or too
-// large, or a comparison the bound cannot decide. The pass itself never
-// raises a report: once doubtful, what it computes is never used.
+// which then gives every value and raises every report. Each condition
+// under which an extended operation can fail, or a relative bound would not
+// hold, is tested where it arises: a load of a not-a-number or an infinity,
+// a divisor or a logarithm's or root's argument that is not finite and
+// positive (a divisor nonzero) with a bound of at most 2^-10, a product or
+// quotient that is not a finite normal double (an underflow, whose error is
+// not relative), an arc tangent of a value that is not finite, a comparison
+// the bound cannot decide, a store outside the normal 32-bit range or whose
+// bound reaches the edge of its interval. A sum that overflows, or cancels
+// to zero with a bound, carries an infinity or a not-a-number in its value
+// or bound, and every use of it fails one of those tests. The pass itself
+// never raises a report: once doubtful, what it computes is never used.
+// The two rare tests of the bounded arithmetic, kept out of its operations
+// so that they stay small enough to be taken in line.
+//   Whether r is a / b exactly.
+bool isExactQuotient(double a, double b, double r);
+//   Whether a product or quotient r of a and b that is zero, denormal or not
+// finite is an exact zero, the same in both.
+bool isExactZero(double r, BoundedDouble a, BoundedDouble b);
+
 // The host library's double logarithm and arc tangent.
 struct HostFunctions {
   static double ln(double x) { return std::log(x); }
@@ -112,102 +140,95 @@ struct BoundedArithmetic {
   using Value = BoundedDouble;
   bool doubtful{false};
 
-  static constexpr double kDivisionSlack = 1.0 + 0x1p-8;
-  static constexpr double kRootSlack = 1.0 + 0x1p-50;
-
-  static double widen(double e) { return e * kTerms.inflation + kTerms.floor; }
-  static Value rounded(double r, double propagated) {
-    return {r, widen(propagated +
-                     (kTerms.doubleRounding + kTerms.extendedRounding) * std::fabs(r))};
-  }
-  // Clear of zero by a factor of 1024 (false for a not-a-number).
-  static bool clearOfZero(Value x) { return x.bound * 1024.0 < std::fabs(x.value); }
-  static bool finite(double x) { return std::fabs(x) <= 0x1.fffffffffffffp+1023; }
+  static constexpr double kRoundings = kTerms.doubleRounding + kTerms.extendedRounding;
+  static constexpr double kLargestBound = 0x1p-10;
+  static constexpr double kDivisionSlack = 1.0 + 0x1p-9;
+  static constexpr double kRootSlack = (1.0 + 0x1p-9) / 2;
+  static constexpr double kSmallestNormal = 0x1p-1022;
+  static constexpr double kLargest = 0x1.fffffffffffffp+1023;
 
   static Value constant(int n) { return {static_cast<double>(n), 0.0}; }
   Value load(float v) {
-    if (!finite(v)) doubtful = true;
+    if (!(std::fabs(v) <= 0x1.fffffep+127f)) doubtful = true;
     return {static_cast<double>(v), 0.0};
   }
   float store(Value x) {
     const double v = x.value;
     const float f = static_cast<float>(v);
-    if (x.bound == 0.0 && finite(f)) return f;
     const double magnitude = std::fabs(static_cast<double>(f));
+    if (x.relative == 0.0) {
+      if (!(magnitude <= 0x1.fffffep+127)) doubtful = true;
+      return f;
+    }
     if (!(magnitude >= 0x1p-126 && magnitude <= 0x1.fffffep+127)) {
       doubtful = true;
       return f;
     }
-    // The floats on either side of |f|, and the midpoints between.
+    // Half the distance to the neighbouring float on v's side of f: half a
+    // unit of f, or a quarter below a power of two.
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(std::fabs(f));
-    const double below = std::bit_cast<float>(bits - 1);
-    const double above = bits == 0x7F7FFFFFu ? magnitude + (magnitude - below)
-                                             : double(std::bit_cast<float>(bits + 1));
-    const double low = (magnitude + below) / 2, high = (magnitude + above) / 2;
-    const double a = std::fabs(v);
-    if (!(x.bound < a - low && x.bound < high - a)) doubtful = true;
+    const double binade = std::bit_cast<float>(bits & 0x7F800000u);
+    const double offset = std::fabs(v) - magnitude;
+    const double halfGap =
+        offset < 0.0 && (bits & 0x007FFFFFu) == 0 ? binade * 0x1p-25 : binade * 0x1p-24;
+    if (!((std::fabs(offset) + x.relative * std::fabs(v)) * (1.0 + 0x1p-50) < halfGap))
+      doubtful = true;
     return f;
   }
-  Value add(Value a, Value b) { return sum(a, b.value, b.bound); }
-  Value sub(Value a, Value b) { return sum(a, -b.value, b.bound); }
+  Value add(Value a, Value b) { return sum(a, b.value, b.relative); }
+  Value sub(Value a, Value b) { return sum(a, -b.value, b.relative); }
   Value mul(Value a, Value b) {
     const double r = a.value * b.value;
-    // An exact zero times a number of known sign: the extended product is
-    // the same zero, with the same sign.
-    if ((a.value == 0.0 && a.bound == 0.0 && (b.bound == 0.0 || clearOfZero(b))) ||
-        (b.value == 0.0 && b.bound == 0.0 && (a.bound == 0.0 || clearOfZero(a))))
-      return checked({r, 0.0});
-    if (a.bound == 0.0 && b.bound == 0.0 && shortSignificand(a.value) &&
-        shortSignificand(b.value) && (normal(r) || a.value == 0.0 || b.value == 0.0))
+    if (!normal(r)) return zeroOrDoubtful(r, a, b);
+    if (a.relative == 0.0 && b.relative == 0.0 && shortSignificand(a.value) &&
+        shortSignificand(b.value))
       return {r, 0.0};
-    return checked(rounded(r, std::fabs(a.value) * b.bound + std::fabs(b.value) * a.bound +
-                                  a.bound * b.bound));
+    return {r, (a.relative + b.relative + a.relative * b.relative + kRoundings) *
+                   kTerms.inflation};
   }
   Value div(Value a, Value b) {
-    if (!clearOfZero(b)) doubtful = true;
+    if (!(normal(b.value) && b.relative <= kLargestBound)) doubtful = true;
     const double r = a.value / b.value;
-    if (a.value == 0.0 && a.bound == 0.0) return checked({r, 0.0});
-    if (a.bound == 0.0 && b.bound == 0.0 && normal(r) && (powerOfTwo(b.value) ||
-                                                          (shortQuotient(r) && exactQuotient(a.value, b.value, r))))
+    if (!normal(r)) return zeroOrDoubtful(r, a, b);
+    if (b.relative == 0.0 && powerOfTwo(b.value)) return {r, a.relative};
+    if (a.relative == 0.0 && b.relative == 0.0 && shortQuotient(r) &&
+        isExactQuotient(a.value, b.value, r))
       return {r, 0.0};
-    return checked(rounded(
-        r, (std::fabs(r) * b.bound + a.bound) / std::fabs(b.value) * kDivisionSlack));
+    return {r, ((a.relative + b.relative) * kDivisionSlack + kRoundings) * kTerms.inflation};
   }
-  static Value negate(Value a) { return {-a.value, a.bound}; }
+  static Value negate(Value a) { return {-a.value, a.relative}; }
   // The hour compares stored floats, bound 0; a bound is honoured all the
   // same.
   bool less(Value a, Value b) {
-    if (a.bound != 0.0 || b.bound != 0.0) {
-      if (!(std::fabs(a.value - b.value) > 2 * (a.bound + b.bound))) doubtful = true;
-    } else if (std::isnan(a.value) || std::isnan(b.value)) {
-      doubtful = true;
-    }
+    decided(a, b);
     return a.value < b.value;
   }
   bool equal(Value a, Value b) {
-    if (a.bound != 0.0 || b.bound != 0.0) {
-      if (!(std::fabs(a.value - b.value) > 2 * (a.bound + b.bound))) doubtful = true;
-    } else if (std::isnan(a.value) || std::isnan(b.value)) {
-      doubtful = true;
-    }
+    decided(a, b);
     return a.value == b.value;
   }
   Value ln(Value x) {
-    if (!(x.value > 0 && clearOfZero(x))) {
+    if (!(x.value > 0.0 && x.value <= kLargest && x.relative <= kLargestBound)) {
       doubtful = true;
       return {0.0, 0.0};
     }
-    return function(Host::ln(x.value), x.bound / x.value * kDivisionSlack);
+    // ln 1 is 0 in both; a relative bound of a function result at its zero
+    // would be infinite.
+    if (x.value == 1.0 && x.relative == 0.0) return {0.0, 0.0};
+    return function(Host::ln(x.value), x.relative * kDivisionSlack);
   }
   Value squareRoot(Value x) {
-    if (!(x.value > 0 && clearOfZero(x))) {
+    if (!(x.value > 0.0 && x.value <= kLargest && x.relative <= kLargestBound)) {
       doubtful = true;
       return {0.0, 0.0};
     }
-    const double r = std::sqrt(x.value);
-    return checked(rounded(r, x.bound / r * kRootSlack));
+    return {std::sqrt(x.value), (x.relative * kRootSlack + kRoundings) * kTerms.inflation};
   }
-  Value arcTangent(Value x) { return function(Host::arcTangent(x.value), x.bound); }
+  Value arcTangent(Value x) {
+    if (!(std::fabs(x.value) <= kLargest)) doubtful = true;
+    if (x.value == 0.0 && x.relative == 0.0) return x;  // atan of a zero is that zero
+    return function(Host::arcTangent(x.value), x.relative * std::fabs(x.value));
+  }
   Value powerQuarter(Value x) { return squareRoot(squareRoot(x)); }
 
   static void step(std::string_view) {}
@@ -215,68 +236,55 @@ struct BoundedArithmetic {
   static void term(std::string_view, Value) {}
 
  private:
-  // Exact results keep the bound 0: the extended computation holds the same
-  // number, so a store of it rounds as the extended store does, a value
-  // halfway between two floats included (the mean of two stored floats is
-  // often one). A sum of two exact values is exact when its rounding error,
-  // found without rounding (two-sum), is zero; a product of two values of at
-  // most 24 significant bits has at most 48; a quotient by a power of two is
-  // exact unless it underflows.
-  Value sum(Value a, double b, double bBound) {
-    const double r = a.value + b;
-    if (a.bound == 0.0 && bBound == 0.0) {
-      const double bPart = r - a.value;
-      const double error = (a.value - (r - bPart)) + (b - bPart);
-      if (error == 0.0 && finite(r)) return {r, 0.0};
-    }
-    return checked(rounded(r, a.bound + bBound));
+  static bool normal(double x) {
+    const double magnitude = std::fabs(x);
+    return magnitude >= kSmallestNormal && magnitude <= kLargest;
   }
+  static bool powerOfTwo(double x) {
+    return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 52) - 1)) == 0;
+  }
+  // Exact products and quotients keep the bound 0. A product of two values
+  // of at most 24 significant bits has at most 48. An exact quotient of
+  // stored floats has no more significant bits than its dividend; only a
+  // quotient of at most 25 is tested for exactness, and any other keeps its
+  // rounding bound, which is always safe.
   static bool shortSignificand(double x) {
     return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 29) - 1)) == 0;
   }
-  // An exact quotient of stored floats has no more significant bits than
-  // its dividend; only a quotient of at most 25 is tested for exactness, and
-  // any other keeps its rounding bound, which is always safe.
   static bool shortQuotient(double x) {
     return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 28) - 1)) == 0;
   }
-  // Whether r is a / b exactly: the product r·b, split into two halves that
-  // multiply without rounding, gives back a.
-  static bool exactQuotient(double a, double b, double r) {
-    const auto split = [](double x, double& high, double& low) {
-      const double t = x * 134217729.0;  // 2^27 + 1
-      high = t - (t - x);
-      low = x - high;
-    };
-    // Far from overflow and underflow, where the split and the products
-    // are exact.
-    const auto moderate = [](double x) {
-      return std::fabs(x) < 0x1p400 && std::fabs(x) > 0x1p-400;
-    };
-    if (!(moderate(a) && moderate(b) && moderate(r))) return false;
-    double rHigh, rLow, bHigh, bLow;
-    split(r, rHigh, rLow);
-    split(b, bHigh, bLow);
-    const double p = r * b;
-    const double error = ((rHigh * bHigh - p) + rHigh * bLow + rLow * bHigh) + rLow * bLow;
-    return a - p == error;
+  Value sum(Value a, double b, double bRelative) {
+    const double r = a.value + b;
+    if (a.relative == 0.0 && bRelative == 0.0) {
+      const double bPart = r - a.value;
+      const double error = (a.value - (r - bPart)) + (b - bPart);
+      return {r, error == 0.0 ? 0.0 : kRoundings * kTerms.inflation};
+    }
+    const double propagated = std::fabs(a.value) * a.relative + std::fabs(b) * bRelative;
+    return {r, (propagated * (1.0 / std::fabs(r)) + kRoundings) * kTerms.inflation};
   }
-  static bool powerOfTwo(double x) {
-    return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 52) - 1)) == 0 &&
-           normal(x);
+  Value zeroOrDoubtful(double r, Value a, Value b) {
+    if (!isExactZero(r, a, b)) doubtful = true;
+    return {r, 0.0};
   }
-  static bool normal(double x) { return std::fabs(x) >= 0x1p-1022 && finite(x); }
-  Value checked(Value r) {
-    if (!finite(r.value) || !finite(r.bound)) doubtful = true;
-    return r;
+  void decided(Value a, Value b) {
+    if (a.relative == 0.0 && b.relative == 0.0) {
+      if (!(std::fabs(a.value) <= kLargest && std::fabs(b.value) <= kLargest)) doubtful = true;
+      return;
+    }
+    const double apart = std::fabs(a.value - b.value);
+    const double reach = std::fabs(a.value) * a.relative + std::fabs(b.value) * b.relative;
+    if (!(apart > 2 * reach)) doubtful = true;
   }
   // A function result from the host library: its own error, the extended
   // function's error (relative to the extended result, itself within the
-  // propagated bound and the host's error of r) and the propagated bound.
+  // propagated distance and the host's error of r) and the propagated
+  // distance, over |r|.
   Value function(double r, double propagated) {
     const double magnitude = std::fabs(r);
     const double own = kTerms.functionRelative * magnitude + kTerms.functionAbsolute;
     const double extended = kTerms.extendedFunction * (magnitude + own + propagated);
-    return checked({r, widen(propagated + own + extended)});
+    return {r, (propagated + own + extended) * (1.0 / magnitude) * kTerms.inflation};
   }
 };

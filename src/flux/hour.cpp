@@ -52,7 +52,7 @@ struct BoundedHour {
       : fast{hourWith(bounded, c, control, root, logZ1Z0, logZ2Z1)} {
     bounded.doubtful = !kDoublePassHolds;
   }
-  HourResult compute(const HourRecord& record) {
+  [[gnu::flatten]] HourResult compute(const HourRecord& record) {
     return kDoublePassHolds ? fast.compute(record, profile) : HourResult{};
   }
   bool given(UnstableHour* unstable) const {

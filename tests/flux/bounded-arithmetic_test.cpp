@@ -28,21 +28,19 @@ namespace {
 
 // The bounds the tests hold up against the full one: no bound at all, and
 // the full bound without its double rounding term.
-constexpr ErrorTerms kNoBound{0, 0, 0, 0, 0, 1.0, 0};
+constexpr ErrorTerms kNoBound{0, 0, 0, 0, 0, 1.0};
 constexpr ErrorTerms kWithoutDoubleRounding{0,       kFullErrorTerms.extendedRounding,
                                             kFullErrorTerms.functionRelative,
                                             kFullErrorTerms.functionAbsolute,
                                             kFullErrorTerms.extendedFunction,
-                                            kFullErrorTerms.inflation,
-                                            kFullErrorTerms.floor};
+                                            kFullErrorTerms.inflation};
 
 constexpr ErrorTerms kWithoutFunctionError{kFullErrorTerms.doubleRounding,
                                            kFullErrorTerms.extendedRounding,
                                            0,
                                            0,
                                            kFullErrorTerms.extendedFunction,
-                                           kFullErrorTerms.inflation,
-                                           kFullErrorTerms.floor};
+                                           kFullErrorTerms.inflation};
 
 // A host library off by some 2^-42 of its result, one way or the other
 // as the argument's last bit says: inside the 2^-40 the bound assumes for a
@@ -54,8 +52,7 @@ constexpr ErrorTerms kUnstatedLibrary{kFullErrorTerms.doubleRounding,
                                       0x1p-40,
                                       kFullErrorTerms.functionAbsolute,
                                       kFullErrorTerms.extendedFunction,
-                                      kFullErrorTerms.inflation,
-                                      kFullErrorTerms.floor};
+                                      kFullErrorTerms.inflation};
 struct SkewedFunctions {
   static double skewed(double x, double r) {
     return r * ((std::bit_cast<std::uint64_t>(x) & 1) ? 1.0 + 0x1p-42 : 1.0 - 0x1p-42);
@@ -189,11 +186,11 @@ constexpr double kMidpointAboveOne = 1.0 + 0x1p-24;
 
 const OperationCase kOperationCases[] = {
     {"a divisor whose bound reaches zero",
-     [](BoundedArithmetic<>& a) { return a.store(a.div({1.0, 0.0}, {1e-20, 1e-18})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.div({1.0, 0.0}, {1e-20, 100.0})); }, true},
     {"a divisor of zero",
      [](BoundedArithmetic<>& a) { return a.store(a.div({1.0, 0.0}, {0.0, 0.0})); }, true},
     {"a logarithm whose argument may be zero",
-     [](BoundedArithmetic<>& a) { return a.store(a.ln({1e-10, 1e-9})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.ln({1e-10, 10.0})); }, true},
     {"a logarithm of a negative number",
      [](BoundedArithmetic<>& a) { return a.store(a.ln({-1.0, 0.0})); }, true},
     {"a square root of a negative number",
@@ -209,17 +206,17 @@ const OperationCase kOperationCases[] = {
     {"an exact value beyond the 32-bit range",
      [](BoundedArithmetic<>& a) { return a.store({1e39, 0.0}); }, true},
     {"a value whose bound reaches the overflow threshold",
-     [](BoundedArithmetic<>& a) { return a.store({0x1.ffffffp127 - 0x1p90, 0x1p91}); }, true},
+     [](BoundedArithmetic<>& a) { return a.store({0x1.ffffffp127 - 0x1p90, 0x1p-36}); }, true},
     {"a result that would be a denormal float",
-     [](BoundedArithmetic<>& a) { return a.store({1e-40, 1e-60}); }, true},
+     [](BoundedArithmetic<>& a) { return a.store({1e-40, 1e-20}); }, true},
     {"a result that would be zero",
-     [](BoundedArithmetic<>& a) { return a.store({1e-50, 1e-60}); }, true},
+     [](BoundedArithmetic<>& a) { return a.store({1e-50, 1e-10}); }, true},
     {"a bound that reaches a midpoint",
      [](BoundedArithmetic<>& a) { return a.store({kMidpointAboveOne + 0x1p-60, 0x1p-59}); }, true},
     {"a product beyond the double range",
      [](BoundedArithmetic<>& a) { return a.store(a.mul({1e300, 0.0}, {1e300, 0.0})); }, true},
     {"an exact zero times a number whose sign is unknown",
-     [](BoundedArithmetic<>& a) { return a.store(a.mul({0.0, 0.0}, {-1e-20, 1e-18})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.mul({0.0, 0.0}, {-1e-20, 100.0})); }, true},
     {"a comparison the bound cannot decide",
      [](BoundedArithmetic<>& a) { return a.less({1.0, 1e-10}, {1.0 + 1e-11, 0.0}) ? 1.0f : 0.0f; },
      true},
@@ -242,8 +239,23 @@ const OperationCase kOperationCases[] = {
        return a.store(a.add(a.div(a.load(0.75f), a.load(3.0f)), a.load(0x1p-26f)));
      },
      false, 0.25f},
+    {"a logarithm of exactly 1 is an exact zero",
+     [](BoundedArithmetic<>& a) { return a.store(a.mul(a.ln(a.load(1.0f)), a.load(-2.0f))); },
+     false, -0.0f},
+    {"just below a power of two, within half the smaller gap",
+     [](BoundedArithmetic<>& a) { return a.store({1.0 - 0x1p-27, 0x1p-40}); }, false, 1.0f},
+    {"just below a power of two, reaching past half the smaller gap",
+     [](BoundedArithmetic<>& a) { return a.store({1.0 - 0x1p-26, 0x1p-25}); }, true},
+    {"above a power of two, within half its gap",
+     [](BoundedArithmetic<>& a) { return a.store({1.0 + 0x1p-24 - 0x1p-38, 0x1p-40}); }, false,
+     1.0f},
+    {"a sum that cancels to zero with a bound, multiplied",
+     [](BoundedArithmetic<>& a) {
+       return a.store(a.mul(a.sub({1.0, 0x1p-50}, {1.0, 0.0}), a.load(2.0f)));
+     },
+     true},
     {"the largest float, with a bound inside its interval",
-     [](BoundedArithmetic<>& a) { return a.store({0x1.fffffep127, 0x1p90}); }, false,
+     [](BoundedArithmetic<>& a) { return a.store({0x1.fffffep127, 0x1p-38}); }, false,
      std::numeric_limits<float>::max()},
     {"an exact zero times a negative number is minus zero",
      [](BoundedArithmetic<>& a) { return a.store(a.mul({0.0, 0.0}, {-3.0, 1e-15})); }, false,
