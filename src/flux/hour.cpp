@@ -52,6 +52,8 @@ struct BoundedHour {
       : fast{hourWith(bounded, c, control, root, logZ1Z0, logZ2Z1)} {
     bounded.doubtful = !kDoublePassHolds;
   }
+  // Every operation of the double pass is taken in line: called one by
+  // one, they would spend more on the calls than on the arithmetic.
   [[gnu::flatten]] HourResult compute(const HourRecord& record) {
     return kDoublePassHolds ? fast.compute(record, profile) : HourResult{};
   }
