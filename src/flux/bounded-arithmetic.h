@@ -165,12 +165,15 @@ struct BoundedArithmetic {
       return f;
     }
     // Half the distance to the neighbouring float on v's side of f: half a
-    // unit of f, or a quarter below a power of two.
+    // unit of f, or a quarter below a power of two. Which side v lies on is
+    // as good as random, so it is taken without a branch: the power of two
+    // under |f| is halved by lowering its exponent.
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(std::fabs(f));
-    const double binade = std::bit_cast<float>(bits & 0x7F800000u);
     const double offset = std::fabs(v) - magnitude;
+    const std::uint32_t belowPowerOfTwo =
+        static_cast<std::uint32_t>(offset < 0.0) & static_cast<std::uint32_t>((bits & 0x007FFFFFu) == 0);
     const double halfGap =
-        offset < 0.0 && (bits & 0x007FFFFFu) == 0 ? binade * 0x1p-25 : binade * 0x1p-24;
+        std::bit_cast<float>((bits & 0x7F800000u) - (belowPowerOfTwo << 23)) * 0x1p-24;
     if (!((std::fabs(offset) + x.relative * std::fabs(v)) * (1.0 + 0x1p-50) < halfGap))
       doubtful = true;
     return f;
