@@ -144,7 +144,6 @@ struct BoundedArithmetic {
   static constexpr double kLargestBound = 0x1p-10;
   static constexpr double kDivisionSlack = 1.0 + 0x1p-9;
   static constexpr double kRootSlack = (1.0 + 0x1p-9) / 2;
-  static constexpr double kSmallestNormal = 0x1p-1022;
   static constexpr double kLargest = 0x1.fffffffffffffp+1023;
 
   static Value constant(int n) { return {static_cast<double>(n), 0.0}; }
@@ -182,7 +181,7 @@ struct BoundedArithmetic {
   Value sub(Value a, Value b) { return sum(a, -b.value, b.relative); }
   Value mul(Value a, Value b) {
     const double r = a.value * b.value;
-    if (!normal(r)) return zeroOrDoubtful(r, a, b);
+    if (!normal(r)) [[unlikely]] return zeroOrDoubtful(r, a, b);
     if (a.relative == 0.0 && b.relative == 0.0 && shortSignificand(a.value) &&
         shortSignificand(b.value))
       return {r, 0.0};
@@ -192,7 +191,7 @@ struct BoundedArithmetic {
   Value div(Value a, Value b) {
     if (!(normal(b.value) && b.relative <= kLargestBound)) doubtful = true;
     const double r = a.value / b.value;
-    if (!normal(r)) return zeroOrDoubtful(r, a, b);
+    if (!normal(r)) [[unlikely]] return zeroOrDoubtful(r, a, b);
     if (b.relative == 0.0 && powerOfTwo(b.value)) return {r, a.relative};
     if (a.relative == 0.0 && b.relative == 0.0 && shortQuotient(r) &&
         isExactQuotient(a.value, b.value, r))
@@ -239,9 +238,11 @@ struct BoundedArithmetic {
   static void term(std::string_view, Value) {}
 
  private:
+  // A finite normal double: its exponent field is neither 0 nor all ones,
+  // tested as one unsigned comparison.
   static bool normal(double x) {
-    const double magnitude = std::fabs(x);
-    return magnitude >= kSmallestNormal && magnitude <= kLargest;
+    const std::uint64_t exponent = std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000u;
+    return exponent - 0x0010000000000000u < 0x7FE0000000000000u;
   }
   static bool powerOfTwo(double x) {
     return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 52) - 1)) == 0;
