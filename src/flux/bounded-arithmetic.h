@@ -281,14 +281,15 @@ struct BoundedArithmetic {
     const double reach = std::fabs(a.value) * a.relative + std::fabs(b.value) * b.relative;
     if (!(apart > 2 * reach)) doubtful = true;
   }
-  // A function result from the host library: its own error, the extended
-  // function's error (relative to the extended result, itself within the
-  // propagated distance and the host's error of r) and the propagated
-  // distance, over |r|.
+  // A function result from the host library: the propagated distance p,
+  // the host's own error h|r| + a and the extended function's error e|L|,
+  // where |L| <= |r| + p + h|r| + a, over |r|; gathered as
+  // (p + a)(1 + e)/|r| + (h + e + e h), each factor inflated.
   Value function(double r, double propagated) {
-    const double magnitude = std::fabs(r);
-    const double own = kTerms.functionRelative * magnitude + kTerms.functionAbsolute;
-    const double extended = kTerms.extendedFunction * (magnitude + own + propagated);
-    return {r, (propagated + own + extended) * (1.0 / magnitude) * kTerms.inflation};
+    constexpr double kDistance = (1.0 + kTerms.extendedFunction) * kTerms.inflation;
+    constexpr double kOwn = (kTerms.functionRelative + kTerms.extendedFunction +
+                             kTerms.extendedFunction * kTerms.functionRelative) *
+                            kTerms.inflation;
+    return {r, (propagated + kTerms.functionAbsolute) * (1.0 / std::fabs(r)) * kDistance + kOwn};
   }
 };
