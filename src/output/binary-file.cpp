@@ -33,9 +33,20 @@ void BinaryOutputFile::writeRecord(const HourResult& result) {
     place({&kFileMarker, 1}, StatementKind::Write);
     markerPending_ = false;
   }
-  HourBytes data = encodeHourResult(result);
-  std::array<std::uint8_t, framedSize(kHourDataBytes)> framed;
-  frameRecord(data, framed);
+  constexpr std::size_t kFramed = framedSize(kHourDataBytes);
+  static_assert(kHourDataBytes <= kSegmentBytes, "an hour is one segment");
+  if (kBlockBytes - count_ >= kFramed) {
+    // The usual case: the record encoded and framed where the block holds
+    // it. A block filled to its last byte is still written only by the
+    // record after it, which finds no room here.
+    std::uint8_t* at = &block_[count_];
+    encodeHourResult(result, at + 1);
+    count_ += frameInPlace(at, kHourDataBytes);
+    return;
+  }
+  // The record that meets the end of the block is placed in two parts.
+  std::array<std::uint8_t, kFramed> framed;
+  frameRecord(encodeHourResult(result), framed);
   place(framed, StatementKind::Write);
 }
 
