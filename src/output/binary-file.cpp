@@ -23,13 +23,15 @@ void BinaryOutputFile::connect() {
 }
 
 void BinaryOutputFile::writeRecord(const HourResult& result) {
-  if (!writing_) {
-    refused_ = true;
-    cutFile(handle_, StatementKind::Write, kName);
-    refused_ = false;
-    writing_ = true;
-  }
+  // Only the first record finds the marker pending, and only it may still
+  // have the file to cut: the hours after it test one flag.
   if (markerPending_) {
+    if (!writing_) {
+      refused_ = true;
+      cutFile(handle_, StatementKind::Write, kName);
+      refused_ = false;
+      writing_ = true;
+    }
     place({&kFileMarker, 1}, StatementKind::Write);
     markerPending_ = false;
   }
@@ -37,8 +39,7 @@ void BinaryOutputFile::writeRecord(const HourResult& result) {
   static_assert(kHourDataBytes <= kSegmentBytes, "an hour is one segment");
   if (kBlockBytes - count_ >= kFramed) {
     // The usual case: the record encoded and framed where the block holds
-    // it. A block filled to its last byte is still written only by the
-    // record after it, which finds no room here.
+    // it.
     std::uint8_t* at = &block_[count_];
     encodeHourResult(result, at + 1);
     count_ += frameInPlace(at, kHourDataBytes);
