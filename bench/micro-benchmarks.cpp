@@ -15,6 +15,7 @@
 
 #include "driver/control.h"
 #include "output/ascii-file.h"
+#include "recio/edit-output.h"
 #include "recio/input-connection.h"
 
 #include "flux/extended-functions.h"
@@ -211,6 +212,31 @@ void ReadTowerRecordFixed(benchmark::State& state) { readTowerRecordBench(state,
 void ReadTowerRecordComma(benchmark::State& state) { readTowerRecordBench(state, kCommaForm); }
 void ReadTowerRecordWide(benchmark::State& state) { readTowerRecordBench(state, kWideForm); }
 
+// The 70 characters of the hourly line alone, in memory, over results that
+// vary from hour to hour as a run's do: stable and unstable hours, heat
+// fluxes of either sign, a few fields of one digit before the point and
+// some of four.
+void HourlyLineEdit(benchmark::State& state) {
+  std::array<std::array<float, 6>, 256> hours{};
+  std::uint64_t seed = 20260101;
+  auto unit = [&] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<float>(seed >> 40) / 16777216.0f;
+  };
+  for (auto& v : hours) {
+    v = {1.4f + unit(), 1.5f + 8 * unit(), 285 + 15 * unit(), 285 + 15 * unit(),
+         0.6f * unit() - 0.3f, 500 * unit() - 100};
+  }
+  char line[70];
+  std::size_t n = 0;
+  for (auto _ : state) {
+    editHourlyLine(182, static_cast<std::int32_t>(n % 24 + 1), hours[n], line);
+    benchmark::DoNotOptimize(line);
+    n = (n + 1) % hours.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // One 72-byte line through the TOWER.ASC writer, its share of the block
 // writes included; the file is started afresh now and then, as for the
 // binary file.
@@ -311,6 +337,7 @@ BENCHMARK(ComputeHourUnstableKeptTerms);
 BENCHMARK(ComputeHourStable);
 BENCHMARK(BinaryRecordEncode);
 BENCHMARK(BinaryRecordWrite);
+BENCHMARK(HourlyLineEdit);
 BENCHMARK(AsciiLineWrite);
 
 BENCHMARK_MAIN();

@@ -105,18 +105,23 @@ void runHours(UnitTable& units) {
   readControlData(units.control, control);
   TowerReader reader(units.tower, control);
 
+  // The names the hourly statements give a report are settled before the
+  // first hour; each hour only points the unit table at them.
+  const std::string_view towerName = unitName(kTowerUnit);
+  const bool binary = IFORM == 2;
+  const std::string_view outputName = unitName(binary ? kBinaryUnit : kAsciiUnit);
   ControlTerms terms;
   HourRecord record;
   for (;;) {
-    startStatement(units, StatementKind::Read, unitName(kTowerUnit));
+    startStatement(units, StatementKind::Read, towerName);
     if (!reader.readTowerRecord(record)) break;
     const HourResult result = computeHour(constants, control, terms, record);
     if (needsCaution(result)) {
       startStatement(units, StatementKind::Write, units.console.output.name);
       writeCaution(units.console, result);
     }
-    startStatement(units, StatementKind::Write, unitName(IFORM == 2 ? kBinaryUnit : kAsciiUnit));
-    if (IFORM == 2) {
+    startStatement(units, StatementKind::Write, outputName);
+    if (binary) {
       units.binary.writeRecord(result);
     } else {
       units.ascii.writeRecord(result);

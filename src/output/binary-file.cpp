@@ -23,19 +23,31 @@ void BinaryOutputFile::connect() {
 }
 
 void BinaryOutputFile::writeRecord(const HourResult& result) {
-  if (!writing_) {
-    refused_ = true;
-    cutFile(handle_, StatementKind::Write, kName);
-    refused_ = false;
-    writing_ = true;
-  }
+  // Only the first record finds the marker pending, and only it may still
+  // have the file to cut: the hours after it test one flag.
   if (markerPending_) {
+    if (!writing_) {
+      refused_ = true;
+      cutFile(handle_, StatementKind::Write, kName);
+      refused_ = false;
+      writing_ = true;
+    }
     place({&kFileMarker, 1}, StatementKind::Write);
     markerPending_ = false;
   }
-  HourBytes data = encodeHourResult(result);
-  std::array<std::uint8_t, framedSize(kHourDataBytes)> framed;
-  frameRecord(data, framed);
+  constexpr std::size_t kFramed = framedSize(kHourDataBytes);
+  static_assert(kHourDataBytes <= kSegmentBytes, "an hour is one segment");
+  if (kBlockBytes - count_ >= kFramed) {
+    // The usual case: the record encoded and framed where the block holds
+    // it.
+    std::uint8_t* at = &block_[count_];
+    encodeHourResult(result, at + 1);
+    count_ += frameInPlace(at, kHourDataBytes);
+    return;
+  }
+  // The record that meets the end of the block is placed in two parts.
+  std::array<std::uint8_t, kFramed> framed;
+  frameRecord(encodeHourResult(result), framed);
   place(framed, StatementKind::Write);
 }
 

@@ -19,19 +19,22 @@ std::uint32_t getWord(const std::uint8_t* at) {
 
 }  // namespace
 
-HourBytes encodeHourResult(const HourResult& result) {
-  HourBytes bytes;
-  std::uint8_t* at = bytes.data();
+void encodeHourResult(const HourResult& result, std::uint8_t* out) {
   // The reals go through their bit patterns, never through a conversion,
   // so a signalling NaN is not quietened on the way.
-  for (std::uint32_t word :
-       {std::bit_cast<std::uint32_t>(result.IDAY), std::bit_cast<std::uint32_t>(result.IHOUR),
-        std::bit_cast<std::uint32_t>(result.CARRY), std::bit_cast<std::uint32_t>(result.U2),
-        std::bit_cast<std::uint32_t>(result.THB12), std::bit_cast<std::uint32_t>(result.THB03),
-        std::bit_cast<std::uint32_t>(result.DTHDZ), std::bit_cast<std::uint32_t>(result.HO)}) {
-    putWord(at, word);
-    at += 4;
-  }
+  putWord(out, std::bit_cast<std::uint32_t>(result.IDAY));
+  putWord(out + 4, std::bit_cast<std::uint32_t>(result.IHOUR));
+  putWord(out + 8, std::bit_cast<std::uint32_t>(result.CARRY));
+  putWord(out + 12, std::bit_cast<std::uint32_t>(result.U2));
+  putWord(out + 16, std::bit_cast<std::uint32_t>(result.THB12));
+  putWord(out + 20, std::bit_cast<std::uint32_t>(result.THB03));
+  putWord(out + 24, std::bit_cast<std::uint32_t>(result.DTHDZ));
+  putWord(out + 28, std::bit_cast<std::uint32_t>(result.HO));
+}
+
+HourBytes encodeHourResult(const HourResult& result) {
+  HourBytes bytes;
+  encodeHourResult(result, bytes.data());
   return bytes;
 }
 

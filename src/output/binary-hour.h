@@ -14,4 +14,6 @@ using HourBytes = std::array<std::uint8_t, kHourDataBytes>;
 // The reals keep their stored bits exactly: signs, infinities and every
 // not-a-number pattern pass through unchanged.
 HourBytes encodeHourResult(const HourResult& result);
+// The same 32 bytes written to out, which must have room for them.
+void encodeHourResult(const HourResult& result, std::uint8_t* out);
 HourResult decodeHourResult(const HourBytes& bytes);

@@ -15,9 +15,6 @@ std::size_t frameRecord(std::span<const std::uint8_t> data,
     at += kSegmentBytes + 2;
     data = data.subspan(kSegmentBytes);
   }
-  auto length = static_cast<std::uint8_t>(data.size());
-  out[at] = length;
   if (!data.empty()) std::memcpy(&out[at + 1], data.data(), data.size());
-  out[at + 1 + data.size()] = length;
-  return at + data.size() + 2;
+  return at + frameInPlace(&out[at], data.size());
 }

@@ -22,6 +22,16 @@ constexpr std::size_t framedSize(std::size_t n) {
   return n + 2 * segments;
 }
 
+// Frames a record of at most 128 data bytes where it stands: out[1] to
+// out[n] already hold its data, and the length byte goes to out[0] and
+// out[n + 1]. Returns framedSize(n).
+inline std::size_t frameInPlace(std::uint8_t* out, std::size_t n) {
+  const auto length = static_cast<std::uint8_t>(n);
+  out[0] = length;
+  out[n + 1] = length;
+  return n + 2;
+}
+
 // Writes the segments of one logical record to the front of out, which must
 // hold at least framedSize(data.size()) bytes, and returns the count
 // written.

@@ -254,6 +254,91 @@ std::string editFixed(float x, int w, int d) {
 
 namespace {
 
+// Four columns of a field, in text order.
+using Columns = std::array<char, 4>;
+
+// Whole parts and integers below this come out of the tables below.
+constexpr std::uint32_t kTabled = 1000;
+
+struct ColumnTables {
+  // [v] and [kTabled + v]: v right-justified in four columns, without and
+  // with a minus before its first digit. 0 shows no digit, as the whole
+  // part of an F field does: "    " and "   -".
+  std::array<Columns, 2 * kTabled> whole;
+  // [v]: the point and the three decimals of v.
+  std::array<Columns, kTabled> decimals;
+};
+
+constexpr ColumnTables kColumns = [] {
+  ColumnTables tables{};
+  for (std::uint32_t v = 0; v < kTabled; ++v) {
+    Columns& plain = tables.whole[v];
+    Columns& withSign = tables.whole[kTabled + v];
+    plain.fill(' ');
+    withSign.fill(' ');
+    int at = 3;
+    for (std::uint32_t rest = v; rest > 0; rest /= 10, --at) {
+      plain[at] = static_cast<char>('0' + rest % 10);
+      withSign[at] = plain[at];
+    }
+    withSign[at] = '-';
+    tables.decimals[v] = {'.', static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10),
+                          static_cast<char>('0' + v % 10)};
+  }
+  return tables;
+}();
+
+// The decimal digits of two numbers below 10^4 at once, four to each:
+// first in bytes 0 to 3, second in bytes 4 to 7, the leading digit of each
+// in its lowest byte, every byte 0 to 9. Each step splits every lane of the
+// word into two lanes of half its width, quotient below and remainder
+// above; the products never reach the next lane, so one multiplication
+// serves all of them.
+std::uint64_t digitBytes(std::uint32_t first, std::uint32_t second) {
+  std::uint64_t x = first | std::uint64_t{second} << 32;
+  // floor(v / 100) = floor(v · 5243 / 2^19) for every v below 43699.
+  const std::uint64_t hundreds = (x * 5243 >> 19) & 0x0000007F0000007Fu;
+  x = hundreds | (x - 100 * hundreds) << 16;
+  // floor(v / 10) = floor(v · 103 / 2^10) for every v below 100.
+  const std::uint64_t tens = (x * 103 >> 10) & 0x000F000F000F000Fu;
+  return tens | (x - 10 * tens) << 8;
+}
+
+constexpr std::uint64_t kZeros = 0x3030303030303030u;
+
+// The low count bytes of word, in text order.
+void storeBytes(char* at, std::uint64_t word, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &word, count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) at[i] = static_cast<char>(word >> (8 * i));
+  }
+}
+
+// The stored bits of the least real that F10.3 shows as ".001": the first
+// whose exact value m·2^-P reaches 0.0005, that is 2000·m >= 2^P.
+constexpr std::uint32_t kFirstShownBits = [] {
+  auto shows = [](std::uint32_t bits) {
+    const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    const int P = 150 - static_cast<int>(bits >> 23);
+    return 2000 * m >= std::uint64_t{1} << P;
+  };
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(0.0005f);
+  while (shows(bits - 1)) --bits;
+  while (!shows(bits)) ++bits;
+  return bits;
+}();
+
+// Columns 2 to 10 of F10.3 for k thousandths with a whole part of four
+// digits: the sign or a blank, then "wwww.ddd", the three decimals behind
+// the leading zero that their four-digit lane always has, which becomes
+// the point.
+void layOutThousandths(std::uint32_t k, bool negative, char* field) {
+  const std::uint64_t point = std::uint64_t{'0' ^ '.'} << 32;
+  field[1] = negative ? '-' : ' ';
+  storeBytes(field + 2, (digitBytes(k / 1000, k % 1000) + kZeros) ^ point, 8);
+}
+
 // F10.3 of a value below 10^4 in magnitude: its field shows at most seven
 // digits, so the cap on significant digits never applies, and the digits are
 // the exact value rounded half up at the third decimal. The 16-digit value
@@ -261,32 +346,42 @@ namespace {
 // x·1000 lies at least 2^-P from every halfway point it does not hit, and
 // 2^-P > x·2^-24, which is many times half a unit of the 16th digit of x
 // counted in units of the third decimal. So the field is read off
-// x·1000 + 1/2, and it always fits its ten columns. The field is blank
-// already; only the sign, digits and point are written. False for the
-// other values, which take editFixedField.
+// x·1000 + 1/2, and it always fits its ten columns: at most four digits
+// before the point, and the sign. All ten columns are written. False for
+// the other values, which take editFixedField.
 bool editSmallF10_3(float x, char* field) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
-  const std::uint32_t biased = (bits >> 23) & 0xFF;
-  // 10^4 lies between 2^13 and 2^14; the values from 2^13 on are checked
-  // by magnitude, infinities and not-a-numbers fail it.
-  if (biased > 140 || (biased == 140 && !(std::fabs(x) < 10000.0f))) return false;
-  std::uint64_t kept = 0;
-  if (biased != 0) {
-    const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
-    const int P = 150 - static_cast<int>(biased);  // 10 and more
-    if (P < 64) kept = (m * 1000 + (std::uint64_t{1} << (P - 1))) >> P;
+  // The magnitudes of reals order as their bit patterns do, and those of
+  // 10^4 and more, infinities and not-a-numbers among them, take the
+  // general editor.
+  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+  if (magnitude >= std::bit_cast<std::uint32_t>(10000.0f)) return false;
+  // The thousandths, floor(|x|·1000 + 1/2), in double arithmetic. |x|·1000
+  // is exact there (a 24-bit significand times 1000), and rounding the sum cannot carry it
+  // up to the integer n above it: that needs n less the sum to be at most
+  // half the spacing of doubles below n, n·2^-53. With x = m·2^-P (P of 10
+  // and more) n less the sum is a multiple of 2^-P. When |x|·1000 is 1/2 or
+  // more, n < 4·|x|·1000 < 2^36·2^-P, so that spacing is far below 2^-P;
+  // below 1/2 the sum falls short of n = 1 by at least 1/4, or else |x| is
+  // at least 2^-12, P at most 35 and the shortfall at least 2^-35. A
+  // denormal converts exactly and gives 0. The run keeps the default
+  // rounding to nearest throughout.
+  const auto kept = static_cast<std::uint32_t>(std::fabs(static_cast<double>(x)) * 1000.0 + 0.5);
+  // A value that shows ".000" takes no sign, negative zero among them: the
+  // minus goes only with a magnitude of at least the first real that shows
+  // ".001".
+  const std::uint32_t negative = bits >= (0x80000000u | kFirstShownBits) ? 1 : 0;
+  field[0] = ' ';
+  field[1] = ' ';
+  if (kept < kTabled * 1000) {
+    // Nearly every value: the whole part and the decimals as two texts.
+    const std::uint32_t whole = kept / 1000;
+    const std::uint32_t decimals = kept - whole * 1000;
+    std::memcpy(field + 2, kColumns.whole[whole + kTabled * negative].data(), 4);
+    std::memcpy(field + 6, kColumns.decimals[decimals].data(), 4);
+  } else {
+    layOutThousandths(kept, negative, field);
   }
-  // A denormal, or a normal value below 2^-40, shows ".000" as zero does.
-  const bool negative = (bits >> 31) != 0 && kept != 0;
-  char* end = lastDigits(kept, 3, field + 10);
-  *--end = '.';
-  if (kept > 0) {
-    do {
-      *--end = static_cast<char>('0' + kept % 10);
-      kept /= 10;
-    } while (kept > 0);
-  }
-  if (negative) *--end = '-';
   return true;
 }
 
@@ -294,30 +389,38 @@ void editF10_3(float x, char* field) {
   if (!editSmallF10_3(x, field)) editFixedField(x, 10, 3, field);
 }
 
-// I5 of a value of at most four digits and its sign into a blank field,
-// else the general editor (five digits fit only without a sign; six
-// never).
+// I5 of 0 or of a value of four digits, else the general editor (five
+// digits fit only without a sign; six never). A zero keeps its digit.
+void editWideI5(std::int32_t value, char* field) {
+  if (value == 0) {
+    std::memcpy(field, "    0", 5);
+  } else if (value >= 1000 && value < 10000) {
+    field[0] = ' ';
+    storeBytes(field + 1, digitBytes(static_cast<std::uint32_t>(value), 0) + kZeros, 4);
+  } else {
+    editIntegerField(value, 5, field);
+  }
+}
+
+// I5 of a value of one to three digits, with or without a sign, from the
+// table; the others elsewhere.
 void editI5(std::int32_t value, char* field) {
-  if (value > -1000 && value < 10000) {
-    std::uint64_t magnitude = value < 0 ? static_cast<std::uint64_t>(-value)
-                                        : static_cast<std::uint64_t>(value);
-    char* end = field + 5;
-    do {
-      *--end = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude > 0);
-    if (value < 0) *--end = '-';
+  const std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  if (magnitude - 1 < kTabled - 1) {
+    field[0] = ' ';
+    std::memcpy(field + 1, kColumns.whole[magnitude + (value < 0 ? kTabled : 0)].data(), 4);
     return;
   }
-  editIntegerField(value, 5, field);
+  editWideI5(value, field);
 }
 
 }  // namespace
 
 void editHourlyLine(std::int32_t IDAY, std::int32_t IHOUR, std::span<const float, 6> values,
                     char* line) {
-  // One fill for the blanks of all eight fields.
-  std::memset(line, ' ', 70);
+  // Every field, the fast ones and the general editors alike, writes all of
+  // its columns, blanks included.
   editI5(IDAY, line);
   editI5(IHOUR, line + 5);
   for (std::size_t i = 0; i < 6; ++i) editF10_3(values[i], line + 10 + 10 * i);

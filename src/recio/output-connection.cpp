@@ -70,11 +70,6 @@ void connectTextOutput(OutputConnection& unit, platform::Handle handle, std::str
   unit.capacity = kFileBufferSize;
 }
 
-void startRecord(OutputConnection& unit) {
-  unit.recordLength = 0;
-  unit.pendingBlanks = 0;
-}
-
 void appendBlanks(OutputConnection& unit, std::size_t n) {
   unit.pendingBlanks = static_cast<std::uint16_t>(unit.pendingBlanks + n);
   unit.recordLength = static_cast<std::uint16_t>(unit.recordLength + n);

@@ -41,7 +41,10 @@ void connectConsoleOutput(OutputConnection& unit);
 void connectTextOutput(OutputConnection& unit, platform::Handle handle, std::string_view name);
 
 // A new record: nothing placed, nothing owed.
-void startRecord(OutputConnection& unit);
+inline void startRecord(OutputConnection& unit) {
+  unit.recordLength = 0;
+  unit.pendingBlanks = 0;
+}
 
 // Blanks owed to the record; they are placed only when characters follow.
 void appendBlanks(OutputConnection& unit, std::size_t n);

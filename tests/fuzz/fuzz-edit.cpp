@@ -13,8 +13,10 @@
 // - the text editors give the field less its leading blanks, never more
 //   than w characters;
 // - the hourly line laid out at once is its eight fields laid out one by
-//   one, with the real in each of the six value positions and the integer
-//   and its complement as IDAY and IHOUR.
+//   one, with the real in each of the six value positions beside its
+//   neighbours or the halfway point of its third decimal, and with IDAY and
+//   IHOUR the integer and its complement or the integer brought to a few
+//   digits.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -77,20 +79,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 shownInteger);
   requireTextMatches(integerField, text.data(), integerLength, w, shownInteger);
 
-  // Each value position holds x in turn, its neighbours a little off it.
+  // Each value position holds x in turn, its neighbours a little off it,
+  // then the halfway point of x's third decimal and the reals either side
+  // of it. IDAY and IHOUR are the integer and its complement, then the
+  // integer brought to the values of one to four digits that the line
+  // lays out without the general editor.
+  const float half = (std::floor(x * 1000.0f) + 0.5f) / 1000.0f;
+  const std::array<float, 3> halves = {half, std::nextafter(half, 0.0f),
+                                       std::nextafter(half, 1e30f)};
+  const std::int32_t small = static_cast<std::int32_t>(static_cast<std::uint32_t>(integer) % 11001u) - 1000;
   const std::string shownLine = describe(bits, 10, 3) + " " + shownInteger + " hourly line";
-  for (std::size_t at = 0; at < 6; ++at) {
-    std::array<float, 6> values;
-    for (std::size_t i = 0; i < 6; ++i)
-      values[i] = i == at ? x : std::nextafter(x, i % 2 ? 0.0f : 1e30f);
-    char line[71];
-    line[70] = '\x7f';
-    editHourlyLine(integer, ~integer, values, line);
-    fuzz::require(line[70] == '\x7f', "the hourly line is 70 characters", shownLine);
-    std::string expectedLine = editInteger(integer, 5) + editInteger(~integer, 5);
-    for (float v : values) expectedLine += editFixed(v, 10, 3);
-    fuzz::require(std::string(line, 70) == expectedLine, "the hourly line is its fields",
-                  shownLine + ": <" + std::string(line, 70) + "> expected <" + expectedLine + ">");
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::int32_t IDAY = pass == 0 ? integer : small;
+    const std::int32_t IHOUR = pass == 0 ? ~integer : -small;
+    for (std::size_t at = 0; at < 6; ++at) {
+      std::array<float, 6> values;
+      for (std::size_t i = 0; i < 6; ++i) {
+        if (pass == 0) {
+          values[i] = i == at ? x : std::nextafter(x, i % 2 ? 0.0f : 1e30f);
+        } else {
+          values[i] = i == at ? x : halves[i % 3];
+        }
+      }
+      char line[71];
+      line[70] = '\x7f';
+      editHourlyLine(IDAY, IHOUR, values, line);
+      fuzz::require(line[70] == '\x7f', "the hourly line is 70 characters", shownLine);
+      std::string expectedLine = editInteger(IDAY, 5) + editInteger(IHOUR, 5);
+      for (float v : values) expectedLine += editFixed(v, 10, 3);
+      fuzz::require(std::string(line, 70) == expectedLine, "the hourly line is its fields",
+                    shownLine + ": <" + std::string(line, 70) + "> expected <" + expectedLine + ">");
+    }
   }
   return 0;
 }

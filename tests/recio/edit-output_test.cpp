@@ -253,6 +253,9 @@ constexpr std::int32_t kLineIntegers[] = {0,     1,      -1,     9,       -9,   
 
 const float kLineReals[] = {
     0.0f, -0.0f, 0.5f, -0.5f, 0.0004f, -0.0004f, 0.0005f, 0.0009f, 0.0015f, 0.0025f,
+    // The least reals that show ".001" and "-.001", and those just below.
+    -0.0005f, std::nextafter(0.0005f, 0.0f), std::nextafter(-0.0005f, 0.0f),
+    std::nextafter(0.0005f, 1.0f), std::nextafter(-0.0005f, -1.0f), 1e-30f, -1e-30f,
     // Exact halfway points of the third decimal, and values around 10^4.
     0.0625f, -0.0625f, 0.1875f, 0.0078125f, 1234.5625f, 9999.9375f, 9999.9995f, 9999.999f,
     10000.0f, -9999.9995f, 8192.0f, 8191.9995f, 16383.999f,
@@ -295,6 +298,35 @@ TEST(EditOutput, HourlyLineAtOnceEqualsItsFields) {
     const std::string actual = lineAtOnce(IDAY, IHOUR, v);
     if (actual != expected && ++failures <= 10)
       ADD_FAILURE() << "\"" << actual << "\" != \"" << expected << "\"";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The fast fields of the hourly line lay out the digits they show without
+// the general editors: every shown value of F10.3 below 10^4 in magnitude
+// (k thousandths, k below 10^7: the real nearest k/1000 lies less than
+// half a thousandth from it, so it shows k), of either sign, and every I5 value of at
+// most four digits or three and a sign, with their neighbours just outside
+// the fast range, must come out as the fields edited one by one.
+TEST(EditOutput, HourlyLineShowsEveryValueOfItsFastFieldsAsItsFields) {
+  int failures = 0;
+  auto check = [&](std::int32_t IDAY, std::int32_t IHOUR, const std::array<float, 6>& v) {
+    const std::string expected = fieldByField(IDAY, IHOUR, v);
+    const std::string actual = lineAtOnce(IDAY, IHOUR, v);
+    if (actual != expected && ++failures <= 10)
+      ADD_FAILURE() << "\"" << actual << "\" != \"" << expected << "\"";
+  };
+  constexpr std::int32_t kThousandths = 10000000;
+  for (std::int32_t k = 0; k < kThousandths; k += 3) {
+    const auto at = [&](std::int32_t j) {
+      return static_cast<float>(static_cast<double>(j < kThousandths ? j : 0) / 1000.0);
+    };
+    const std::array<float, 6> v{at(k), -at(k), at(k + 1), -at(k + 1), at(k + 2), -at(k + 2)};
+    const std::int32_t integer = k % 11000 - 1001;
+    check(integer, -1 - integer, v);
   }
 }
 

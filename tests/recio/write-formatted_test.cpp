@@ -104,14 +104,15 @@ TEST(WriteFormatted, BreakBeyondTheLastItemIsNotReported) {
 
 // The hourly line placed at once and the line placed field by field through
 // the walk give the same file, also where the lines straddle the 1024-byte
-// blocks (the first boundary falls inside line 15) and where a value takes
-// the general editors.
+// blocks (the first boundary falls inside line 15), where line 128 fills the
+// buffer to its last byte, so that line 129 finds no room at all, and where
+// a value takes the general editors.
 TEST(WriteFormatted, HourlyLineAtOnceEqualsTheWalkedLine) {
   CapturedOutput walkedOut, atOnceOut;
   OutputConnection walked, atOnce;
   connectTextOutput(walked, walkedOut.handle(), "TOWER.ASC");
   connectTextOutput(atOnce, atOnceOut.handle(), "TOWER.ASC");
-  for (int hour = 0; hour < 100; ++hour) {
+  for (int hour = 0; hour < 130; ++hour) {
     const float base = static_cast<float>(hour) * 37.123f - 1500.0f;
     const float values[] = {base, base / 1000.0f, -base * 1000.0f, 0.0f, 1234567.8f, -0.0004f};
     const std::int32_t IDAY = hour * 1234 - 5000;
@@ -126,7 +127,7 @@ TEST(WriteFormatted, HourlyLineAtOnceEqualsTheWalkedLine) {
   writeBuffer(walked);
   writeBuffer(atOnce);
   EXPECT_EQ(atOnceOut.bytes(), walkedOut.bytes());
-  EXPECT_EQ(atOnceOut.bytes().size(), 7200u);
+  EXPECT_EQ(atOnceOut.bytes().size(), 9360u);
 }
 
 }  // namespace
