@@ -80,14 +80,41 @@ class FormattedRead final : public FormatSink {
   int runFieldsInOrder(const ReadPlan& plan, std::span<const FormattedItem> items) {
     ReadPlace& place = buffers_.place;
     if (!startField()) return -1;
+    // Most records hold every field whole and no comma: the fields are then
+    // cut from the record by their widths alone.
+    std::string_view columns;
+    if (cursor_.takeColumns(plan.columns, columns)) {
+      const std::string_view record = cursor_.record();
+      const std::int64_t start = cursor_.column() - plan.columns;
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        const PlannedField& planned = plan.fields[i];
+        const Element& field = format_.elements[planned.element];
+        const auto width = static_cast<std::size_t>(field.width);
+        place.firstColumn = start + static_cast<std::int64_t>(at) + 1;
+        place.lastColumn = start + static_cast<std::int64_t>(at + width);
+        const std::string_view characters = columns.substr(at, width);
+        if (planned.integer) {
+          convertInteger(characters, record, **std::get_if<std::int32_t*>(&items[i]));
+        } else {
+          convertReal(field, planned.scaleFactor, characters, record,
+                      **std::get_if<float*>(&items[i]));
+        }
+        watched(field);
+        ++place.item;
+        at += width;
+      }
+      return skipRecord() ? 0 : -1;
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
       const PlannedField& planned = plan.fields[i];
       const Element& field = format_.elements[planned.element];
       std::string_view characters = takeNumericField(field.width);
       if (planned.integer) {
-        convertInteger(characters, **std::get_if<std::int32_t*>(&items[i]));
+        convertInteger(characters, characters, **std::get_if<std::int32_t*>(&items[i]));
       } else {
-        convertReal(field, planned.scaleFactor, characters, **std::get_if<float*>(&items[i]));
+        convertReal(field, planned.scaleFactor, characters, characters,
+                    **std::get_if<float*>(&items[i]));
       }
       watched(field);
       ++place.item;
@@ -253,15 +280,19 @@ class FormattedRead final : public FormatSink {
   // converted at once.
   bool plainAllowed() const { return !walk_.zeroBlanks; }
 
-  void convertInteger(std::string_view characters, std::int32_t& value) {
-    if (plainAllowed() && parsePlainInteger(characters, value)) return;
+  // around is the record that holds the characters, where the field's
+  // place in it is known before they are taken (a short field is then read
+  // with its neighbours as one word), or only the characters themselves.
+  void convertInteger(std::string_view characters, std::string_view around, std::int32_t& value) {
+    if (plainAllowed() && parsePlainInteger(characters, around, value)) return;
     IoError error = parseInteger(numericText(characters, false), value);
     if (error != IoError::None) fail(error);
   }
 
   void convertReal(const Element& field, std::int32_t scaleFactor, std::string_view characters,
-                   float& value) {
-    if (plainAllowed() && parsePlainReal(characters, field.digits, scaleFactor, value)) return;
+                   std::string_view around, float& value) {
+    if (plainAllowed() && parsePlainReal(characters, around, field.digits, scaleFactor, value))
+      return;
     IoError error = parseReal(numericText(characters, false), field.digits, scaleFactor, value);
     if (error != IoError::None) fail(error);
   }
@@ -275,7 +306,8 @@ class FormattedRead final : public FormatSink {
         takeBytes(field, **integer);
         return true;
       }
-      convertInteger(takeNumericField(field.width), **integer);
+      std::string_view characters = takeNumericField(field.width);
+      convertInteger(characters, characters, **integer);
       return true;
     }
     if (auto* real = std::get_if<float*>(&item)) {
@@ -287,7 +319,7 @@ class FormattedRead final : public FormatSink {
       std::string_view characters = takeNumericField(field.width);
       if (!isRealField(field.edit))
         fail(IoError::RealFieldExpected);  // after the field's characters are taken
-      convertReal(field, walk_.scaleFactor, characters, **real);
+      convertReal(field, walk_.scaleFactor, characters, characters, **real);
       return true;
     }
     std::span<char> characters = std::get<std::span<char>>(item);
@@ -331,6 +363,7 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
   plan.fields.clear();
   plan.moves.clear();
   plan.withoutMoves = true;
+  plan.columns = 0;
   std::int32_t scaleFactor = 0;
   std::uint32_t movesBefore = 0;  // moves since the last field
   std::size_t served = 0;
@@ -349,6 +382,7 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
         const auto first = static_cast<std::uint32_t>(plan.moves.size()) - movesBefore;
         plan.fields.push_back({i, scaleFactor, first, movesBefore, isIntegerField(e.edit)});
         plan.withoutMoves = plan.withoutMoves && movesBefore == 0;
+        plan.columns += e.width;
         movesBefore = 0;
       }
       // A field whose repeats outlast the items ends the walk at once; one
