@@ -78,13 +78,6 @@ bool plainValue(std::uint64_t mantissa, long exponent, bool negative, float& val
   float stored = 0.0f;
   if (mantissa == 0) {
     // Only the sign is left: "-0.00" is a negative zero.
-  } else if (mantissa <= plainword::kExactInFloat && exponent >= -plainword::kExactFloatPowers &&
-             exponent <= plainword::kExactFloatPowers) {
-    // One rounding, to the float the double and then the float give.
-    const float digitsValue = static_cast<float>(mantissa);
-    stored = exponent < 0
-                 ? digitsValue / plainword::kFloatPowersOfTen[static_cast<std::size_t>(-exponent)]
-                 : digitsValue * plainword::kFloatPowersOfTen[static_cast<std::size_t>(exponent)];
   } else {
     double result = 0.0;
     if (!exactDecimal(mantissa, exponent, result) || result > static_cast<double>(FLT_MAX))

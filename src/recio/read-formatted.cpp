@@ -95,10 +95,10 @@ class FormattedRead final : public FormatSink {
         place.lastColumn = start + static_cast<std::int64_t>(at + width);
         const std::string_view characters = columns.substr(at, width);
         if (planned.integer) {
-          convertInteger(characters, record, **std::get_if<std::int32_t*>(&items[i]));
+          convertInteger(characters, **std::get_if<std::int32_t*>(&items[i]), record);
         } else {
-          convertReal(field, planned.scaleFactor, characters, record,
-                      **std::get_if<float*>(&items[i]));
+          convertReal(field, planned.scaleFactor, characters, **std::get_if<float*>(&items[i]),
+                      record);
         }
         watched(field);
         ++place.item;
@@ -111,10 +111,9 @@ class FormattedRead final : public FormatSink {
       const Element& field = format_.elements[planned.element];
       std::string_view characters = takeNumericField(field.width);
       if (planned.integer) {
-        convertInteger(characters, characters, **std::get_if<std::int32_t*>(&items[i]));
+        convertInteger(characters, **std::get_if<std::int32_t*>(&items[i]));
       } else {
-        convertReal(field, planned.scaleFactor, characters, characters,
-                    **std::get_if<float*>(&items[i]));
+        convertReal(field, planned.scaleFactor, characters, **std::get_if<float*>(&items[i]));
       }
       watched(field);
       ++place.item;
@@ -280,19 +279,31 @@ class FormattedRead final : public FormatSink {
   // converted at once.
   bool plainAllowed() const { return !walk_.zeroBlanks; }
 
-  // around is the record that holds the characters, where the field's
-  // place in it is known before they are taken (a short field is then read
-  // with its neighbours as one word), or only the characters themselves.
-  void convertInteger(std::string_view characters, std::string_view around, std::int32_t& value) {
-    if (plainAllowed() && parsePlainInteger(characters, around, value)) return;
+  // record, when given, is the record that holds the characters, cut by the
+  // widths alone: a field of up to eight characters is then converted as
+  // one word, read with its neighbours. A field taken by itself (ended by a
+  // comma, or found by the walk) is converted character by character.
+  bool plainInteger(std::string_view characters, std::string_view record, std::int32_t& value) {
+    return record.empty() ? parsePlainInteger(characters, value)
+                          : parsePlainInteger(characters, record, value);
+  }
+
+  bool plainReal(const Element& field, std::int32_t scaleFactor, std::string_view characters,
+                 std::string_view record, float& value) {
+    return record.empty() ? parsePlainReal(characters, field.digits, scaleFactor, value)
+                          : parsePlainReal(characters, record, field.digits, scaleFactor, value);
+  }
+
+  void convertInteger(std::string_view characters, std::int32_t& value,
+                      std::string_view record = {}) {
+    if (plainAllowed() && plainInteger(characters, record, value)) return;
     IoError error = parseInteger(numericText(characters, false), value);
     if (error != IoError::None) fail(error);
   }
 
   void convertReal(const Element& field, std::int32_t scaleFactor, std::string_view characters,
-                   std::string_view around, float& value) {
-    if (plainAllowed() && parsePlainReal(characters, around, field.digits, scaleFactor, value))
-      return;
+                   float& value, std::string_view record = {}) {
+    if (plainAllowed() && plainReal(field, scaleFactor, characters, record, value)) return;
     IoError error = parseReal(numericText(characters, false), field.digits, scaleFactor, value);
     if (error != IoError::None) fail(error);
   }
@@ -306,8 +317,7 @@ class FormattedRead final : public FormatSink {
         takeBytes(field, **integer);
         return true;
       }
-      std::string_view characters = takeNumericField(field.width);
-      convertInteger(characters, characters, **integer);
+      convertInteger(takeNumericField(field.width), **integer);
       return true;
     }
     if (auto* real = std::get_if<float*>(&item)) {
@@ -319,7 +329,7 @@ class FormattedRead final : public FormatSink {
       std::string_view characters = takeNumericField(field.width);
       if (!isRealField(field.edit))
         fail(IoError::RealFieldExpected);  // after the field's characters are taken
-      convertReal(field, walk_.scaleFactor, characters, characters, **real);
+      convertReal(field, walk_.scaleFactor, characters, **real);
       return true;
     }
     std::span<char> characters = std::get<std::span<char>>(item);
