@@ -32,8 +32,10 @@ bool InputCursor::needRecord() {
     if (const void* lf = std::memchr(held, '\n', unit_.end - unit_.position)) {
       const auto line = static_cast<std::size_t>(static_cast<const char*>(lf) - held);
       const void* cr = std::memchr(held, '\r', line);
-      record_.assign(held, cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - held)
-                              : line);
+      const std::size_t length =
+          cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - held) : line;
+      record_.assign(held, length);
+      data_ = {held, length};
       unit_.position += line + 1;
       ++unit_.records;
       taken_ = true;
@@ -57,6 +59,7 @@ bool InputCursor::needRecord() {
     unit_.position += count;
     c = takeByte();
   }
+  data_ = record_;
   return true;
 }
 

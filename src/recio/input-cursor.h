@@ -53,7 +53,7 @@ class InputCursor {
 
   // Characters of the record before the next field.
   std::int64_t column() const { return column_; }
-  std::int64_t recordLength() const { return static_cast<std::int64_t>(record_.size()); }
+  std::int64_t recordLength() const { return static_cast<std::int64_t>(data_.size()); }
   // The next field starts column characters into the record, or at its end.
   void moveTo(std::int64_t column) { column_ = std::min(column, recordLength()); }
 
@@ -64,7 +64,7 @@ class InputCursor {
   // too: they find no characters, wherever a move puts them.
   std::string_view takeField(std::int64_t width, FieldEnd end) {
     if (ended_) return {};
-    const char* from = record_.data() + column_;
+    const char* from = data_.data() + column_;
     const std::int64_t left = recordLength() - column_;
     const std::size_t count = static_cast<std::size_t>(std::min(width, left));
     if (end == FieldEnd::Comma) {
@@ -80,15 +80,33 @@ class InputCursor {
     return {from, count};
   }
 
+  // Fields that follow one another with no move between them, taken at
+  // once: when the record holds columns more characters from the current
+  // column and none of them is a comma, they are the characters that
+  // takeField would give those fields one by one. Takes them and returns
+  // true, or takes nothing and returns false.
+  bool takeColumns(std::int64_t columns, std::string_view& taken) {
+    if (ended_ || columns < 0 || columns > recordLength() - column_ ||
+        commaAtOrAfter(column_) - column_ < columns)
+      return false;
+    taken = {data_.data() + column_, static_cast<std::size_t>(columns)};
+    column_ += columns;
+    return true;
+  }
+
+  // The data of the current record, once it has been needed: the caller's
+  // copy, or the same characters where they lie in the unit's buffer.
+  std::string_view record() const { return data_; }
+
  private:
   // The column of the first comma at or after column, or kNoComma when
   // none follows. Most records hold no comma at all: one search of the
   // record then serves all its fields.
   std::int64_t commaAtOrAfter(std::int64_t column) {
     if (column < searchedFrom_ || comma_ < column) {
-      const void* at = std::memchr(record_.data() + column, ',',
+      const void* at = std::memchr(data_.data() + column, ',',
                                    static_cast<std::size_t>(recordLength() - column));
-      comma_ = at ? static_cast<const char*>(at) - record_.data() : kNoComma;
+      comma_ = at ? static_cast<const char*>(at) - data_.data() : kNoComma;
       searchedFrom_ = column;
     }
     return comma_;
@@ -102,6 +120,11 @@ class InputCursor {
   std::string& record_;
   bool recordStart_{true};  // the next byte begins a record
   bool& taken_;             // the current record is begun in record_
+  // The characters the fields are taken from: those of record_, read where
+  // they were delivered when the record lay whole in the unit's buffer.
+  // The buffer is not refilled before the record ends, and a field is
+  // converted faster from bytes the program has not just written.
+  std::string_view data_;
   bool ended_{false};       // a field ran into the end of the current record
   std::int64_t column_{0};
   // comma_ is the first comma at or after searchedFrom_ in the current

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "recio/plain-word.h"
 #include "recio/report.h"
 
 // Converts an integer text: an optional sign and decimal digits (magnitude at
@@ -45,3 +46,25 @@
 [[nodiscard]] bool parsePlainInteger(std::string_view text, std::int32_t& value);
 [[nodiscard]] bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor,
                                   float& value);
+
+// The same conversions for a text that lies inside record, the whole record
+// it was taken from: they give what the two above give for text, whatever
+// the rest of record holds. The rest only lets a field of up to eight
+// characters be read as one word of eight bytes, the bytes next to it
+// standing in as blanks.
+[[nodiscard]] inline bool parsePlainInteger(std::string_view text, std::string_view record,
+                                            std::int32_t& value) {
+  std::uint64_t word = 0;
+  if (plainword::fieldWord(text, record, word) && plainword::integerFromWord(word, value))
+    return true;
+  return parsePlainInteger(text, value);
+}
+
+[[nodiscard]] inline bool parsePlainReal(std::string_view text, std::string_view record,
+                                         int impliedDecimals, int scaleFactor, float& value) {
+  std::uint64_t word = 0;
+  if (plainword::fieldWord(text, record, word) &&
+      plainword::realFromWord(word, impliedDecimals, scaleFactor, value))
+    return true;
+  return parsePlainReal(text, impliedDecimals, scaleFactor, value);
+}

@@ -80,6 +80,32 @@ class FormattedRead final : public FormatSink {
   int runFieldsInOrder(const ReadPlan& plan, std::span<const FormattedItem> items) {
     ReadPlace& place = buffers_.place;
     if (!startField()) return -1;
+    // Most records hold every field whole and no comma: the fields are then
+    // cut from the record by their widths alone.
+    std::string_view columns;
+    if (cursor_.takeColumns(plan.columns, columns)) {
+      const std::string_view record = cursor_.record();
+      const std::int64_t start = cursor_.column() - plan.columns;
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        const PlannedField& planned = plan.fields[i];
+        const Element& field = format_.elements[planned.element];
+        const auto width = static_cast<std::size_t>(field.width);
+        place.firstColumn = start + static_cast<std::int64_t>(at) + 1;
+        place.lastColumn = start + static_cast<std::int64_t>(at + width);
+        const std::string_view characters = columns.substr(at, width);
+        if (planned.integer) {
+          convertInteger(characters, **std::get_if<std::int32_t*>(&items[i]), record);
+        } else {
+          convertReal(field, planned.scaleFactor, characters, **std::get_if<float*>(&items[i]),
+                      record);
+        }
+        watched(field);
+        ++place.item;
+        at += width;
+      }
+      return skipRecord() ? 0 : -1;
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
       const PlannedField& planned = plan.fields[i];
       const Element& field = format_.elements[planned.element];
@@ -253,15 +279,31 @@ class FormattedRead final : public FormatSink {
   // converted at once.
   bool plainAllowed() const { return !walk_.zeroBlanks; }
 
-  void convertInteger(std::string_view characters, std::int32_t& value) {
-    if (plainAllowed() && parsePlainInteger(characters, value)) return;
+  // record, when given, is the record that holds the characters, cut by the
+  // widths alone: a field of up to eight characters is then converted as
+  // one word, read with its neighbours. A field taken by itself (ended by a
+  // comma, or found by the walk) is converted character by character.
+  bool plainInteger(std::string_view characters, std::string_view record, std::int32_t& value) {
+    return record.empty() ? parsePlainInteger(characters, value)
+                          : parsePlainInteger(characters, record, value);
+  }
+
+  bool plainReal(const Element& field, std::int32_t scaleFactor, std::string_view characters,
+                 std::string_view record, float& value) {
+    return record.empty() ? parsePlainReal(characters, field.digits, scaleFactor, value)
+                          : parsePlainReal(characters, record, field.digits, scaleFactor, value);
+  }
+
+  void convertInteger(std::string_view characters, std::int32_t& value,
+                      std::string_view record = {}) {
+    if (plainAllowed() && plainInteger(characters, record, value)) return;
     IoError error = parseInteger(numericText(characters, false), value);
     if (error != IoError::None) fail(error);
   }
 
   void convertReal(const Element& field, std::int32_t scaleFactor, std::string_view characters,
-                   float& value) {
-    if (plainAllowed() && parsePlainReal(characters, field.digits, scaleFactor, value)) return;
+                   float& value, std::string_view record = {}) {
+    if (plainAllowed() && plainReal(field, scaleFactor, characters, record, value)) return;
     IoError error = parseReal(numericText(characters, false), field.digits, scaleFactor, value);
     if (error != IoError::None) fail(error);
   }
@@ -331,6 +373,7 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
   plan.fields.clear();
   plan.moves.clear();
   plan.withoutMoves = true;
+  plan.columns = 0;
   std::int32_t scaleFactor = 0;
   std::uint32_t movesBefore = 0;  // moves since the last field
   std::size_t served = 0;
@@ -349,6 +392,7 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
         const auto first = static_cast<std::uint32_t>(plan.moves.size()) - movesBefore;
         plan.fields.push_back({i, scaleFactor, first, movesBefore, isIntegerField(e.edit)});
         plan.withoutMoves = plan.withoutMoves && movesBefore == 0;
+        plan.columns += e.width;
         movesBefore = 0;
       }
       // A field whose repeats outlast the items ends the walk at once; one

@@ -86,6 +86,7 @@ struct ReadPlan {
   std::vector<PlannedField> fields;  // one per item
   std::vector<Element> moves;        // X, T, TL, TR, in the order the walk meets them
   bool withoutMoves{true};           // no field has a move before it
+  std::int64_t columns{0};           // the sum of the fields' widths
 };
 
 // Plans the read of items of these kinds (the pointers themselves do not

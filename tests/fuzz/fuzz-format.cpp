@@ -28,7 +28,9 @@
 //   walked read: the same status, values, report, place of the field in
 //   the record, records counted and bytes left;
 // - the one-pass conversions of plain fields, given each line of the input
-//   as a field, take only what the full rules take, with the same value.
+//   as a field, take only what the full rules take, with the same value;
+//   every short field of a line, read as a word with the line around it,
+//   converts as the same field does character by character.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -277,6 +279,29 @@ RunOutcome readAll(InputConnection& unit, int MAXC, ReadMode mode, const std::st
   return outcome;
 }
 
+// Every field of up to nine characters that the line holds, converted with
+// the line as its record (read as words of eight bytes where it fits), is
+// what the character by character conversion makes of the field alone.
+void checkFieldsByWord(std::string_view record, int decimals, int scale) {
+  for (std::size_t at = 0; at < record.size() && at < 40; ++at) {
+    for (std::size_t n = 1; n <= 9 && at + n <= record.size(); ++n) {
+      const std::string_view field = record.substr(at, n);
+      const std::string shown = "field <" + std::string(field) + "> of <" +
+                                std::string(record) + ">";
+      std::int32_t byWord = -77, byCharacter = -77;
+      fuzz::require(parsePlainInteger(field, record, byWord) ==
+                            parsePlainInteger(field, byCharacter) &&
+                        byWord == byCharacter,
+                    "an integer field by word is the field by character", shown);
+      float realByWord = -77.0f, realByCharacter = -77.0f;
+      fuzz::require(parsePlainReal(field, record, decimals, scale, realByWord) ==
+                            parsePlainReal(field, decimals, scale, realByCharacter) &&
+                        bitsOf(realByWord) == bitsOf(realByCharacter),
+                    "a real field by word is the field by character", shown);
+    }
+  }
+}
+
 void checkPlainConversions(std::string_view file, int decimals, int scale) {
   while (!file.empty()) {
     const std::size_t end = std::min(file.find('\n'), file.size());
@@ -302,6 +327,7 @@ void checkPlainConversions(std::string_view file, int decimals, int scale) {
       fuzz::require(bitsOf(fastReal) == bitsOf(-77.0f), "a declined real field leaves the item",
                     shown);
     }
+    checkFieldsByWord(text, decimals, scale);
   }
 }
 

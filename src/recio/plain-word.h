@@ -1,0 +1,151 @@
+// Plain numeric fields of up to eight characters converted as one word of
+// eight bytes: the quick form of parsePlainInteger and parsePlainReal.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace plainword {
+
+// The first character of a word in its lowest byte: true on the machines
+// this program is built for; elsewhere every field takes the character by
+// character conversion.
+constexpr bool kAvailable = std::endian::native == std::endian::little;
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t kBlanks = kEachByte * ' ';
+
+// Mantissas up to 2^24 and the powers of ten up to 10^8 are exact floats.
+// For them one float division or multiplication rounds mantissa·10^exponent
+// to the float that rounding it to the nearest double and then to the
+// nearest float gives: the two roundings could differ only where the double
+// lands on a point halfway between two floats that the exact value misses,
+// and such a value (a mantissa below 2^24 over 10^k, k from 1 to 8) is
+// never on such a point and always more than 2^-53 of its size away from
+// one; a product is an exact double already. The tests try every such
+// mantissa and exponent.
+constexpr std::uint64_t kExactInFloat = std::uint64_t{1} << 24;
+constexpr int kExactFloatPowers = 8;
+inline constexpr std::array<float, kExactFloatPowers + 1> kFloatPowersOfTen = {
+    1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
+
+inline std::uint64_t load(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The bytes 0 to count - 1 of a word, count from 0 to 7.
+constexpr std::uint64_t lowBytes(unsigned count) { return (std::uint64_t{1} << (8 * count)) - 1; }
+
+// A field of one to eight characters inside record as one word, its last
+// character in the highest byte and blanks before its first: read with the
+// bytes of record before the field, or at the start of a record with those
+// after it. False when neither is possible.
+inline bool fieldWord(std::string_view text, std::string_view record, std::uint64_t& word) {
+  const std::size_t n = text.size();
+  if (!kAvailable || n == 0 || n > 8) return false;
+  if (n == 8) {
+    word = load(text.data());
+    return true;
+  }
+  const auto before = static_cast<std::size_t>(text.data() - record.data());
+  const auto pad = static_cast<unsigned>(8 - n);
+  if (before >= pad) {
+    word = load(text.data() - pad);
+  } else if (record.size() - before >= 8) {
+    word = load(text.data()) << (8 * pad);
+  } else {
+    return false;
+  }
+  word = (word & ~lowBytes(pad)) | (kBlanks & lowBytes(pad));
+  return true;
+}
+
+// The shape of a word in the plain form: blanks, the last of them perhaps a
+// minus, then digits with at most one point.
+struct Shape {
+  std::uint64_t values;  // the word with each digit turned into its value
+  std::uint64_t others;  // the high bit of each byte that holds no digit
+  std::uint64_t point;   // the high bit of the point's byte, or 0
+  bool minus;
+};
+
+// False when the word is not blanks, perhaps a minus, then digits with at
+// most one point: a plus, a tab, an exponent or anything else takes the
+// character by character conversion.
+inline bool wordShape(std::uint64_t word, Shape& shape) {
+  // Digits become their values; every other character turns the high bit
+  // of its byte on in others. The lead is every byte before the first digit
+  // or point.
+  const std::uint64_t x = word ^ (kEachByte * '0');
+  const std::uint64_t others = (((x & ~kHighBits) + kEachByte * (0x80 - 10)) | x) & kHighBits;
+  const std::uint64_t y = x ^ (kEachByte * ('.' ^ '0'));
+  const std::uint64_t point = ~(((y & ~kHighBits) + ~kHighBits) | y) & kHighBits;
+  const std::uint64_t lead = ((others ^ point) >> 7) * 0xFF;
+  // The lead is the bytes from the lowest up, and at most one point follows.
+  if (((lead & (lead + 1)) | (point & (point - 1))) != 0) return false;
+  const std::uint64_t marks = (word ^ kBlanks) & lead;  // 0 in each blank
+  const std::uint64_t last = lead ^ (lead >> 8);       // the lead's last byte
+  shape.minus = marks != 0;
+  if (shape.minus && marks != (last & kEachByte * ('-' ^ ' '))) return false;
+  shape.values = x;
+  shape.others = others;
+  shape.point = point;
+  return true;
+}
+
+// Eight digit values, the first in the lowest byte, as one number.
+inline std::uint64_t wordDigits(std::uint64_t values) {
+  std::uint64_t v = values;
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
+// The digits of a shape as one number, the bytes that hold no digit read
+// as 0, a point taken out.
+inline std::uint64_t shapeDigits(const Shape& shape) {
+  std::uint64_t values = shape.values & ~((shape.others >> 7) * 0xFF);
+  if (shape.point != 0) {
+    // The digits before the point move up into its byte.
+    const std::uint64_t before = (shape.point >> 7) - 1;
+    values = (values & before) << 8 | (values & ~before);
+  }
+  return wordDigits(values);
+}
+
+// An integer field as parsePlainInteger takes it, or false.
+inline bool integerFromWord(std::uint64_t word, std::int32_t& value) {
+  Shape shape;
+  if (!wordShape(word, shape) || shape.point != 0) return false;
+  // At most eight digits: far below 2^31. A minus alone is 0.
+  const auto magnitude = static_cast<std::int32_t>(shapeDigits(shape));
+  value = shape.minus ? -magnitude : magnitude;
+  return true;
+}
+
+// A real field without exponent as parsePlainReal takes it, or false.
+inline bool realFromWord(std::uint64_t word, int impliedDecimals, int scaleFactor, float& value) {
+  Shape shape;
+  if (!wordShape(word, shape) || shape.others == kHighBits) return false;  // no digit
+  const long decimals =
+      shape.point != 0 ? 7 - std::countr_zero(shape.point) / 8 : impliedDecimals;
+  const long exponent = -decimals - scaleFactor;
+  const std::uint64_t mantissa = shapeDigits(shape);
+  if (mantissa > kExactInFloat || exponent < -kExactFloatPowers || exponent > kExactFloatPowers)
+    return false;
+  const float digits = static_cast<float>(static_cast<std::int32_t>(mantissa));
+  const float stored =
+      exponent < 0 ? digits / kFloatPowersOfTen[static_cast<std::size_t>(-exponent)]
+                   : digits * kFloatPowersOfTen[static_cast<std::size_t>(exponent)];
+  value = shape.minus ? -stored : stored;
+  return true;
+}
+
+}  // namespace plainword
