@@ -24,9 +24,10 @@ void InputCursor::passRecord() {
 bool InputCursor::needRecord() {
   if (taken_) return true;
   record_.clear();
+  data_ = {};
   // Most records of a file lie whole in the bytes the connection holds: up
-  // to their LF they are taken in one step, the data up to a CR, and the
-  // record counted as takeByte counts it.
+  // to their LF they are taken in one step, read where they lie, the data
+  // up to a CR, and the record counted as takeByte counts it.
   if (recordStart_ && unit_.kind == InputKind::TextFile && unit_.position < unit_.end) {
     const char* held = unit_.buffer.data() + unit_.position;
     if (const void* lf = std::memchr(held, '\n', unit_.end - unit_.position)) {
@@ -34,7 +35,6 @@ bool InputCursor::needRecord() {
       const void* cr = std::memchr(held, '\r', line);
       const std::size_t length =
           cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - held) : line;
-      record_.assign(held, length);
       data_ = {held, length};
       unit_.position += line + 1;
       ++unit_.records;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -21,13 +22,21 @@ enum class FieldEnd { Width, Comma };
 // on a record boundary, so each reader makes a cursor of its own.
 class InputCursor {
  public:
-  // record is the caller's storage for the record being read, so that a
-  // caller that reads record after record allocates nothing once it fits;
-  // taken tells the caller, also after a report has ended the read, whether
-  // a record has been begun and not yet ended.
+  // record is the caller's storage for a record that does not lie whole in
+  // the unit's buffer, so that a caller that reads record after record
+  // allocates nothing once it fits; after a report has ended the read it
+  // holds the record the read stood in, for whoever shows it. taken tells
+  // the caller, also then, whether a record has been begun and not yet
+  // ended.
   InputCursor(InputConnection& unit, std::string& record, bool& taken)
-      : unit_(unit), record_(record), taken_(taken) {
+      : unit_(unit), record_(record), taken_(taken), unwinding_(std::uncaught_exceptions()) {
     taken_ = false;
+  }
+  // A record read where it lies is copied only when a report ends the read.
+  ~InputCursor() {
+    if (std::uncaught_exceptions() > unwinding_ && !data_.empty() &&
+        data_.data() != record_.data())
+      record_.assign(data_);
   }
   // For reading byte by byte only, which keeps no record for anyone.
   explicit InputCursor(InputConnection& unit) : InputCursor(unit, ownRecord_, ownTaken_) {}
@@ -120,8 +129,9 @@ class InputCursor {
   std::string& record_;
   bool recordStart_{true};  // the next byte begins a record
   bool& taken_;             // the current record is begun in record_
-  // The characters the fields are taken from: those of record_, read where
-  // they were delivered when the record lay whole in the unit's buffer.
+  // The characters the fields are taken from: those of record_, or read
+  // where they were delivered when the record lay whole in the unit's
+  // buffer.
   // The buffer is not refilled before the record ends, and a field is
   // converted faster from bytes the program has not just written.
   std::string_view data_;
@@ -131,4 +141,5 @@ class InputCursor {
   // record; a new record has not been searched.
   std::int64_t searchedFrom_{kNoComma};
   std::int64_t comma_{kNoComma};
+  int unwinding_;  // exceptions in flight when the statement began
 };

@@ -142,7 +142,7 @@ class FormattedRead final : public FormatSink {
   // A watcher, where one is set, is told of each field as it is read, by
   // the walk and by a plan alike.
   void watched(const Element& field) {
-    if (buffers_.watcher) buffers_.watcher->fieldRead(buffers_.place, field, buffers_.record);
+    if (buffers_.watcher) buffers_.watcher->fieldRead(buffers_.place, field, cursor_.record());
   }
 
   [[noreturn]] void fail(IoError code) { raiseIoFailure(code, StatementKind::Read, unit_.name); }
