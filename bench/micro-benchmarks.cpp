@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "driver/control.h"
 #include "output/ascii-file.h"
@@ -80,6 +81,53 @@ void ComputeHourUnstableKeptTerms(benchmark::State& state) {
     benchmark::DoNotOptimize(record);
     HourResult result = computeHour(constants, control, terms, record);
     benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// A year of a tower's hours as the benchmark data hold them: each value a
+// number of hundredths, days with a diurnal cycle whose sunny hours are
+// unstable (four in ten) and whose nights have an inversion. A single hour
+// repeated would let the branch predictor learn every data-dependent test
+// of the double pass, which real data do not allow.
+std::vector<HourRecord> towerYear() {
+  std::vector<HourRecord> hours;
+  std::uint64_t seed = 20240517;
+  auto unit = [&] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(seed >> 11) * 0x1p-53;
+  };
+  auto hundredths = [](double v) {
+    return static_cast<float>(std::floor(v * 100.0 + 0.5) / 100.0);
+  };
+  for (int i = 0; i < 8760; ++i) {
+    HourRecord r;
+    r.IDAY = i / 24 + 1;
+    r.IHOUR = i % 24 + 1;
+    const bool sunny = r.IHOUR >= 9 && r.IHOUR <= 18 && unit() < 0.95;
+    const double T1 = 283.15 + 6.0 * std::sin((r.IHOUR - 9) * 0.2618) + unit();
+    const double lapse = sunny ? 0.10 + 0.8 * unit() : -0.04 - 1.5 * unit();
+    const double U1 = 0.5 + 6.0 * unit();
+    r.V = {hundredths(T1),          hundredths(U1),       hundredths(T1 - lapse),
+           hundredths(1000 + 30 * unit()), hundredths(U1 * (1.2 + 0.5 * unit())),
+           hundredths(T1 - 1.5 * lapse), hundredths(T1 + (sunny ? 1.0 : -1.0) * unit())};
+    hours.push_back(r);
+  }
+  return hours;
+}
+
+// The hours of a tower year in their order, the control terms kept, as a
+// run computes them.
+void ComputeHoursOfATowerYear(benchmark::State& state) {
+  const RunConstants constants = makeRunConstants();
+  const ControlData control = towerControl();
+  const std::vector<HourRecord> hours = towerYear();
+  ControlTerms terms;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    HourResult result = computeHour(constants, control, terms, hours[n]);
+    benchmark::DoNotOptimize(result);
+    n = n + 1 == hours.size() ? 0 : n + 1;
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -335,6 +383,7 @@ BENCHMARK(ReadTowerRecordWide);
 BENCHMARK(ComputeHourUnstable);
 BENCHMARK(ComputeHourUnstableKeptTerms);
 BENCHMARK(ComputeHourStable);
+BENCHMARK(ComputeHoursOfATowerYear);
 BENCHMARK(BinaryRecordEncode);
 BENCHMARK(BinaryRecordWrite);
 BENCHMARK(HourlyLineEdit);
