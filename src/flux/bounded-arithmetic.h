@@ -151,6 +151,9 @@ struct BoundedArithmetic {
     if (!(std::fabs(v) <= 0x1.fffffep+127f)) doubtful = true;
     return {static_cast<double>(v), 0.0};
   }
+  // A value this pass has stored is finite: its store found it so, or the
+  // hour is doubtful already.
+  static Value reload(float v) { return {static_cast<double>(v), 0.0}; }
   float store(Value x) {
     const double v = x.value;
     const float f = static_cast<float>(v);

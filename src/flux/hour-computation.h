@@ -17,6 +17,8 @@ struct ReportingArithmetic {
   using Value = V;
   static Value constant(int n) { return Value(n); }
   static Value load(float v) { return extended::load<Value>(v); }
+  // A value this hour has stored, loaded again: the same load.
+  static Value reload(float v) { return load(v); }
   static float store(Value v) { return extended::store(v); }
   static Value add(Value a, Value b) { return extended::add(a, b); }
   static Value sub(Value a, Value b) { return extended::sub(a, b); }
@@ -134,9 +136,9 @@ struct Hour {
     const float DTHDZ =
         a.stored("DTHDZ", a.store(a.add(a.div(a.sub(a.load(T3), a.load(T0)), Z3), GAMMA)));
     a.step("THB12 = (TH1 + TH2)/2");
-    const float THB12 = a.stored("THB12", a.store(a.div(a.add(a.load(TH1), a.load(TH2)), two)));
+    const float THB12 = a.stored("THB12", a.store(a.div(a.add(a.reload(TH1), a.reload(TH2)), two)));
     a.step("THB03 = (TH3 + TH0)/2");
-    const float THB03 = a.stored("THB03", a.store(a.div(a.add(a.load(TH3), a.load(TH0)), two)));
+    const float THB03 = a.stored("THB03", a.store(a.div(a.add(a.reload(TH3), a.reload(TH0)), two)));
     a.step("TBAR = (T1 + T2)/2");
     const float TBAR = a.stored("TBAR", a.store(a.div(a.add(a.load(T1), a.load(T2)), two)));
 
@@ -151,12 +153,12 @@ struct Hour {
     result.HO = 0.0f;
 
     a.step("the stability test TH2 < TH1");
-    if (!a.less(a.load(TH2), a.load(TH1))) return result;
+    if (!a.less(a.reload(TH2), a.reload(TH1))) return result;
 
     a.step("RI: the gradient (TH2 - TH1)/(Z2 - Z1)");
-    const X gradient = a.div(a.sub(a.load(TH2), a.load(TH1)), a.sub(Z2, Z1));
+    const X gradient = a.div(a.sub(a.reload(TH2), a.reload(TH1)), a.sub(Z2, Z1));
     a.step("RI: the buoyancy G/TBAR");
-    const X buoyancy = a.div(a.load(c.G), a.load(TBAR));
+    const X buoyancy = a.div(a.load(c.G), a.reload(TBAR));
     X shearSquared;
     a.step("RI: comparing U2 with U1");
     if (!a.equal(a.load(U2), a.load(U1))) {
@@ -174,27 +176,27 @@ struct Hour {
     a.step("OBL: sqrt(Z1*Z2)");
     const X root = controlTerm(rootZ1Z2, [&] { return a.squareRoot(a.mul(Z1, Z2)); });
     a.step("OBL = sqrt(Z1*Z2)/RI");
-    const float OBL = a.stored("OBL", a.store(a.div(root, a.load(RI))));
+    const float OBL = a.stored("OBL", a.store(a.div(root, a.reload(RI))));
     a.step("X0 = (1 - 16*Z0/OBL)^0.25");
-    const float X0 = a.stored("X0", a.store(stabilityVariable(Z0, a.load(OBL))));
+    const float X0 = a.stored("X0", a.store(stabilityVariable(Z0, a.reload(OBL))));
     a.step("X1 = (1 - 16*Z1/OBL)^0.25");
-    const float X1 = a.stored("X1", a.store(stabilityVariable(Z1, a.load(OBL))));
+    const float X1 = a.stored("X1", a.store(stabilityVariable(Z1, a.reload(OBL))));
     a.step("X2 = (1 - 16*Z2/OBL)^0.25");
-    const float X2 = a.stored("X2", a.store(stabilityVariable(Z2, a.load(OBL))));
+    const float X2 = a.stored("X2", a.store(stabilityVariable(Z2, a.reload(OBL))));
 
     X logX1 = a.constant(0);
-    const X Dm = frictionDenominator(Z0, Z1, a.load(X0), a.load(X1), logX1);
+    const X Dm = frictionDenominator(Z0, Z1, a.reload(X0), a.reload(X1), logX1);
     a.step("USTAR = VK*U1/D_m");
     const float USTAR =
         a.stored("USTAR", a.store(a.div(a.mul(a.load(c.VK), a.load(U1)), Dm)));
-    const X Dh = heatDenominator(Z1, Z2, a.load(X2), logX1);
+    const X Dh = heatDenominator(Z1, Z2, a.reload(X2), logX1);
     a.step("THSTAR = VK*(TH2 - TH1)/D_h");
     const float THSTAR = a.stored(
-        "THSTAR", a.store(a.div(a.mul(a.load(c.VK), a.sub(a.load(TH2), a.load(TH1))), Dh)));
+        "THSTAR", a.store(a.div(a.mul(a.load(c.VK), a.sub(a.reload(TH2), a.reload(TH1))), Dh)));
     a.step("HO = -(RHO*CP*USTAR*THSTAR)");
     const float HO = a.stored(
-        "HO", a.store(a.negate(a.mul(a.mul(a.mul(a.load(c.RHO), a.load(c.CP)), a.load(USTAR)),
-                                     a.load(THSTAR)))));
+        "HO", a.store(a.negate(a.mul(a.mul(a.mul(a.load(c.RHO), a.load(c.CP)), a.reload(USTAR)),
+                                     a.reload(THSTAR)))));
     result.HO = HO;
     profile = {RI, OBL, X0, X1, X2, USTAR, THSTAR};
     unstableHour = true;
