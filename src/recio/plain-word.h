@@ -9,12 +9,29 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace plainword {
 
 // The first character of a word in its lowest byte: true on the machines
 // this program is built for; elsewhere every field takes the character by
 // character conversion.
 constexpr bool kAvailable = std::endian::native == std::endian::little;
+
+// The kinds of a record's columns are found sixteen at a time where the
+// machine has the instructions for it.
+#if defined(__SSE2__) || defined(_M_X64)
+#define TOWERFLUX_KINDS_BY_SIXTEEN 1
+constexpr bool kKindsBySixteen = true;
+#else
+#define TOWERFLUX_KINDS_BY_SIXTEEN 0
+constexpr bool kKindsBySixteen = false;
+#endif
+
+// The columns whose kinds are found at once.
+constexpr unsigned kKindColumns = 64;
 
 constexpr std::uint64_t kEachByte = 0x0101010101010101u;
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
@@ -120,32 +137,120 @@ inline std::uint64_t shapeDigits(const Shape& shape) {
   return wordDigits(values);
 }
 
-// An integer field as parsePlainInteger takes it, or false.
-inline bool integerFromWord(std::uint64_t word, std::int32_t& value) {
-  Shape shape;
-  if (!wordShape(word, shape) || shape.point != 0) return false;
+// An integer field of this shape as parsePlainInteger takes it, or false.
+inline bool integerFromShape(const Shape& shape, std::int32_t& value) {
+  if (shape.point != 0) return false;
   // At most eight digits: far below 2^31. A minus alone is 0.
   const auto magnitude = static_cast<std::int32_t>(shapeDigits(shape));
   value = shape.minus ? -magnitude : magnitude;
   return true;
 }
 
-// A real field without exponent as parsePlainReal takes it, or false.
-inline bool realFromWord(std::uint64_t word, int impliedDecimals, int scaleFactor, float& value) {
-  Shape shape;
-  if (!wordShape(word, shape) || shape.others == kHighBits) return false;  // no digit
-  const long decimals =
-      shape.point != 0 ? 7 - std::countr_zero(shape.point) / 8 : impliedDecimals;
+// A real field of this shape as parsePlainReal takes it, or false.
+// A real of these digits with decimals after its point, or false where
+// one float operation does not give it.
+inline bool realFromDigits(std::uint64_t mantissa, long decimals, int scaleFactor, bool minus,
+                           float& value) {
   const long exponent = -decimals - scaleFactor;
-  const std::uint64_t mantissa = shapeDigits(shape);
   if (mantissa > kExactInFloat || exponent < -kExactFloatPowers || exponent > kExactFloatPowers)
     return false;
   const float digits = static_cast<float>(static_cast<std::int32_t>(mantissa));
   const float stored =
       exponent < 0 ? digits / kFloatPowersOfTen[static_cast<std::size_t>(-exponent)]
                    : digits * kFloatPowersOfTen[static_cast<std::size_t>(exponent)];
-  value = shape.minus ? -stored : stored;
+  value = minus ? -stored : stored;
   return true;
+}
+
+inline bool realFromShape(const Shape& shape, int impliedDecimals, int scaleFactor,
+                          float& value) {
+  if (shape.others == kHighBits) return false;  // no digit
+  const long decimals =
+      shape.point != 0 ? 7 - std::countr_zero(shape.point) / 8 : impliedDecimals;
+  return realFromDigits(shapeDigits(shape), decimals, scaleFactor, shape.minus, value);
+}
+
+// An integer field as parsePlainInteger takes it, or false.
+inline bool integerFromWord(std::uint64_t word, std::int32_t& value) {
+  Shape shape;
+  return wordShape(word, shape) && integerFromShape(shape, value);
+}
+
+// A real field without exponent as parsePlainReal takes it, or false.
+inline bool realFromWord(std::uint64_t word, int impliedDecimals, int scaleFactor, float& value) {
+  Shape shape;
+  return wordShape(word, shape) && realFromShape(shape, impliedDecimals, scaleFactor, value);
+}
+
+// The first columns of a record sorted by kind, one bit a column (the
+// first in bit 0), and the value of each digit column (0 in the others):
+// what the fields of a record cut by widths need to be read as words,
+// found for all of them at once.
+struct ColumnKinds {
+  std::uint64_t digits{0};
+  std::uint64_t points{0};
+  std::uint64_t blanks{0};
+  std::uint64_t minus{0};
+  alignas(16) unsigned char values[kKindColumns];
+};
+
+// Whether kindsOf serves this machine. Elsewhere the fields take their
+// words one by one.
+constexpr bool kKindsAvailable = kAvailable && kKindsBySixteen;
+
+// Sorts the columns of the kKindColumns bytes at record; the bytes after
+// the record's columns that this reads only fill the higher bits.
+inline void kindsOf(const char* record, ColumnKinds& kinds) {
+#if TOWERFLUX_KINDS_BY_SIXTEEN
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i point = _mm_set1_epi8('.');
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i minus = _mm_set1_epi8('-');
+  for (unsigned k = 0; k < kKindColumns; k += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + k));
+    const __m128i v = _mm_sub_epi8(c, zero);
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(v, nine), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(kinds.values + k), _mm_and_si128(v, digit));
+    const auto bits = [k](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << k;
+    };
+    kinds.digits |= bits(digit);
+    kinds.points |= bits(_mm_cmpeq_epi8(c, point));
+    kinds.blanks |= bits(_mm_cmpeq_epi8(c, blank));
+    kinds.minus |= bits(_mm_cmpeq_epi8(c, minus));
+  }
+#else
+  (void)record, (void)kinds;
+#endif
+}
+
+// The field of width characters (1 to 8) that starts first columns into
+// the record, as digits and the place of its point: the value of a field
+// whose shape the kinds of all fields have shown plain (see
+// readRecordAtOnce). load and shift place the field's eight-byte word as
+// fieldWord does, below the bytes under the field.
+struct ColumnField {
+  unsigned first;
+  unsigned width;
+  unsigned load;
+  unsigned shift;
+  std::uint64_t below;
+};
+
+// The digits of a field as one number, a point taken out; point is its
+// bit among the field's columns, or 0.
+inline std::uint64_t columnDigits(const ColumnKinds& kinds, const ColumnField& f,
+                                  std::uint64_t point) {
+  std::uint64_t values = load(reinterpret_cast<const char*>(kinds.values) + f.load) << f.shift &
+                         ~f.below;
+  if (point != 0) {
+    // The digits before the point move up into its byte.
+    const std::uint64_t before =
+        lowBytes(static_cast<unsigned>(std::countr_zero(point)) + 8 - f.width);
+    values = (values & before) << 8 | (values & ~before);
+  }
+  return wordDigits(values);
 }
 
 }  // namespace plainword

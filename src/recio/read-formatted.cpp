@@ -6,12 +6,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "recio/column-moves.h"
 #include "recio/format-walk.h"
 #include "recio/input-cursor.h"
 #include "recio/number-text.h"
+#include "recio/plain-word.h"
 #include "recio/report.h"
 
 namespace {
@@ -369,7 +371,123 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format,
   return readFormatted(unit, format, items, endBranch, buffers);
 }
 
-bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items, ReadPlan& plan) {
+namespace {
+
+// A record read at once keeps its values aside until every field has
+// converted; plans of more fields take the planned read.
+constexpr std::size_t kWordsAtOnce = 16;
+
+// The words of a plan without moves whose fields each hold one to eight
+// characters: a field is loaded with the bytes before it, or, near the
+// start of the record, with those after it, always within the plan's
+// columns, so that a record holding them holds every byte loaded.
+void planWords(const PreparedFormat& format, ReadPlan& plan) {
+  plan.words.clear();
+  if (!plainword::kAvailable || !plan.withoutMoves || plan.fields.empty() ||
+      plan.fields.size() > kWordsAtOnce)
+    return;
+  std::int64_t at = 0;  // the field's first column, from 0
+  for (const PlannedField& planned : plan.fields) {
+    const Element& field = format.elements[planned.element];
+    if (field.width < 1 || field.width > 8) break;
+    const auto pad = static_cast<unsigned>(8 - field.width);
+    PlannedWord word;
+    plainword::ColumnField& column = word.column;
+    if (at >= pad) {
+      column.load = static_cast<unsigned>(at - pad);
+    } else if (at + 8 <= plan.columns) {
+      column.load = static_cast<unsigned>(at);
+      column.shift = 8 * pad;
+    } else {
+      break;
+    }
+    column.first = static_cast<unsigned>(at);
+    column.width = static_cast<unsigned>(field.width);
+    column.below = plainword::lowBytes(pad);
+    if (at < plainword::kKindColumns) plan.fieldStarts |= std::uint64_t{1} << at;
+    word.decimals = field.digits;
+    word.scaleFactor = planned.scaleFactor;
+    word.integer = planned.integer;
+    plan.words.push_back(word);
+    at += field.width;
+  }
+  if (plan.words.size() != plan.fields.size()) {
+    plan.words.clear();
+    plan.fieldStarts = 0;
+    return;
+  }
+  plan.columnMask = plan.columns >= plainword::kKindColumns
+                        ? ~std::uint64_t{0}
+                        : (std::uint64_t{1} << plan.columns) - 1;
+}
+
+// The values of the fields of a record read at once, kept aside in
+// integers and reals: each field's word found by itself, or false where a
+// field needs more than a word.
+bool valuesByWords(const char* record, const ReadPlan& plan, std::int32_t* integers,
+                   float* reals) {
+  const std::size_t count = plan.words.size();
+  // The shapes of all fields come first, then their values: the
+  // conversions of the fields do not wait for one another.
+  plainword::Shape shapes[kWordsAtOnce];
+  bool plain = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const plainword::ColumnField& f = plan.words[i].column;
+    const std::uint64_t word = (plainword::load(record + f.load) << f.shift & ~f.below) |
+                               (plainword::kBlanks & f.below);
+    plain &= plainword::wordShape(word, shapes[i]);
+  }
+  if (!plain) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlannedWord& w = plan.words[i];
+    plain &= w.integer ? plainword::integerFromShape(shapes[i], integers[i])
+                       : plainword::realFromShape(shapes[i], w.decimals, w.scaleFactor, reals[i]);
+  }
+  return plain;
+}
+
+// The same values from the kinds of the record's first kKindColumns
+// columns, found at once: one test of the kinds shows every field's shape
+// but its points and digits, which each field then tests for itself.
+bool valuesByKinds(const char* record, const ReadPlan& plan, std::int32_t* integers,
+                   float* reals) {
+  plainword::ColumnKinds kinds;
+  plainword::kindsOf(record, kinds);
+  const std::uint64_t all = plan.columnMask;
+  const std::uint64_t lead = (kinds.blanks | kinds.minus) & all;  // neither digit nor point
+  const std::uint64_t starts = plan.fieldStarts;
+  // Every column a digit, point, blank or minus; in each field the blanks
+  // and a minus come before the first digit or point, the minus last of
+  // them.
+  bool plain = ((kinds.digits | kinds.points | lead) & all) == all &&
+               (lead & ~starts & ~(lead << 1)) == 0 &&
+               (kinds.minus & (lead >> 1) & ~(starts >> 1)) == 0;
+  if (!plain) return false;
+  const std::size_t count = plan.words.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlannedWord& w = plan.words[i];
+    const plainword::ColumnField& f = w.column;
+    const std::uint64_t fieldMask = (std::uint64_t{1} << f.width) - 1;
+    const std::uint64_t point = kinds.points >> f.first & fieldMask;
+    const bool minus = (kinds.minus >> f.first & fieldMask) != 0;
+    plain &= (point & (point - 1)) == 0;  // at most one point
+    if (w.integer) {
+      plain &= point == 0;
+      const auto magnitude = static_cast<std::int32_t>(plainword::columnDigits(kinds, f, 0));
+      integers[i] = minus ? -magnitude : magnitude;
+    } else {
+      plain &= (kinds.digits >> f.first & fieldMask) != 0;
+      const long decimals = point != 0 ? static_cast<long>(f.width) - 1 - std::countr_zero(point)
+                                       : w.decimals;
+      plain &= plainword::realFromDigits(plainword::columnDigits(kinds, f, point), decimals,
+                                         w.scaleFactor, minus, reals[i]);
+    }
+  }
+  return plain;
+}
+
+bool planFields(const PreparedFormat& format, std::span<const FormattedItem> items,
+                ReadPlan& plan) {
   plan.fields.clear();
   plan.moves.clear();
   plan.withoutMoves = true;
@@ -428,9 +546,62 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
   return false;
 }
 
+}  // namespace
+
+bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items, ReadPlan& plan) {
+  plan.words.clear();
+  plan.fieldStarts = plan.columnMask = 0;
+  if (!planFields(format, items, plan)) return false;
+  planWords(format, plan);
+  return true;
+}
+
+bool readRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
+                      std::span<const FormattedItem> items, FormattedReadBuffers& buffers) {
+  const std::size_t count = plan.words.size();
+  const auto columns = static_cast<std::size_t>(plan.columns);
+  if (count == 0 || count != items.size() || buffers.watcher != nullptr ||
+      unit.kind != InputKind::TextFile || unit.position >= unit.end ||
+      unit.end - unit.position < columns)
+    return false;
+  const char* record = unit.buffer.data() + unit.position;
+  // Every field first, into values kept aside: a field that needs more than
+  // a word leaves the items as they were.
+  std::int32_t integers[kWordsAtOnce];
+  float reals[kWordsAtOnce];
+  const bool byKinds = plainword::kKindsAvailable && columns <= plainword::kKindColumns &&
+                       unit.buffer.size() - unit.position >= plainword::kKindColumns;
+  if (!(byKinds ? valuesByKinds(record, plan, integers, reals)
+                : valuesByWords(record, plan, integers, reals)))
+    return false;
+  // The fields hold none, so the record's LF and CR stand after them.
+  const char* lf = static_cast<const char*>(
+      std::memchr(record + columns, '\n', unit.end - unit.position - columns));
+  if (lf == nullptr) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (plan.words[i].integer) {
+      **std::get_if<std::int32_t*>(&items[i]) = integers[i];
+    } else {
+      **std::get_if<float*>(&items[i]) = reals[i];
+    }
+  }
+  unit.position += static_cast<std::size_t>(lf - record) + 1;
+  ++unit.records;
+  // As the planned read leaves them: the last field's columns, and no
+  // record kept, as for any record read where it lay.
+  buffers.record.clear();
+  ReadPlace& place = buffers.place;
+  place.item = count;
+  place.inRecord = false;
+  place.firstColumn = plan.columns - static_cast<std::int64_t>(plan.words[count - 1].column.width) + 1;
+  place.lastColumn = plan.columns;
+  return true;
+}
+
 int readFormatted(InputConnection& unit, const PreparedFormat& format, const ReadPlan& plan,
                   std::span<const FormattedItem> items, bool endBranch,
                   FormattedReadBuffers& buffers) {
+  if (!plan.words.empty() && readRecordAtOnce(unit, plan, items, buffers)) return 0;
   FormattedRead read(unit, format, endBranch, buffers);
   return read.runPlanned(plan, items);
 }

@@ -12,6 +12,7 @@
 
 #include "recio/format.h"
 #include "recio/input-connection.h"
+#include "recio/plain-word.h"
 
 using FormattedItem = std::variant<std::int32_t*, float*, std::span<char>>;
 
@@ -82,11 +83,25 @@ struct PlannedField {
   bool integer{false};              // an I field for an integer item, else a real field
 };
 
+// A field of a plan without moves, of one to eight characters, as one word
+// of eight bytes read from the record (see plainword::ColumnField).
+struct PlannedWord {
+  plainword::ColumnField column{};
+  std::int32_t decimals{0};  // the field's d
+  std::int32_t scaleFactor{0};
+  bool integer{false};
+};
+
 struct ReadPlan {
   std::vector<PlannedField> fields;  // one per item
   std::vector<Element> moves;        // X, T, TL, TR, in the order the walk meets them
   bool withoutMoves{true};           // no field has a move before it
   std::int64_t columns{0};           // the sum of the fields' widths
+  // One per field when every field can be read as a word within the plan's
+  // columns (see readRecordAtOnce); empty otherwise.
+  std::vector<PlannedWord> words;
+  std::uint64_t fieldStarts{0};  // with words: the first column of each field, one bit a column
+  std::uint64_t columnMask{0};   // the plan's columns, where they are kKindColumns or fewer
 };
 
 // Plans the read of items of these kinds (the pointers themselves do not
@@ -99,6 +114,18 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
 int readFormatted(InputConnection& unit, const PreparedFormat& format, const ReadPlan& plan,
                   std::span<const FormattedItem> items, bool endBranch,
                   FormattedReadBuffers& buffers);
+
+// The planned read of the usual tower record, taken at once: the record
+// lies whole in the unit's buffer, from its first byte, and every field of
+// the plan's columns is in the plain form of one word (blanks, perhaps a
+// minus, digits with at most one point), so no comma, CR or LF stands among
+// them. The read is then the planned read, with its values, place, record
+// counted and bytes left, without a cursor or per-field steps; it returns
+// true. Otherwise it changes nothing and returns false, and the planned
+// read takes the record. A watcher, the console and plans without words
+// always take the planned read.
+bool readRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
+                      std::span<const FormattedItem> items, FormattedReadBuffers& buffers);
 
 // The fixed format A80 through which the format line is read.
 const PreparedFormat& fixedFormatA80();

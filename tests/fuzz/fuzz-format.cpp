@@ -140,7 +140,9 @@ struct ReadOutcome {
   std::int64_t records{0};
 };
 
-enum class ReadMode { Fresh, Shared, Unrolled, Planned };
+// PlannedInFull follows the plan without its words, so that every record
+// takes the planned read's field steps rather than being read at once.
+enum class ReadMode { Fresh, Shared, Unrolled, Planned, PlannedInFull };
 
 struct RunOutcome {
   std::string line;
@@ -235,10 +237,14 @@ RunOutcome readAll(InputConnection& unit, int MAXC, ReadMode mode, const std::st
     V.fill(-77.0f);
     std::vector<FormattedItem> items{&IDAY, &IHOUR};
     for (int i = 0; i < MAXC; ++i) items.emplace_back(&V[static_cast<std::size_t>(i)]);
-    if (mode == ReadMode::Planned && r == 0 && !planRead(once, items, plan)) return outcome;
+    const bool planned = mode == ReadMode::Planned || mode == ReadMode::PlannedInFull;
+    if (planned && r == 0) {
+      if (!planRead(once, items, plan)) return outcome;
+      if (mode == ReadMode::PlannedInFull) plan.words.clear();
+    }
     ReadOutcome read;
     try {
-      if (mode == ReadMode::Planned) {
+      if (planned) {
         read.status = readFormatted(unit, once, plan, items, true, buffers);
       } else if (shared) {
         read.status = readFormatted(unit, once, items, true, buffers);
@@ -364,7 +370,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string shiftedFile(filler, 'x');
   shiftedFile += '\n';
   shiftedFile += file;
-  const std::string shiftedPath = fuzz::writeScratchFile("TOWER.MET", shiftedFile);
+  // A file of its own: the reads below start again from the unshifted one.
+  const std::string shiftedPath = fuzz::writeScratchFile("SHIFTED.MET", shiftedFile);
   InputConnection shifted;
   connectInputFile(shifted, shiftedPath.c_str());
   shifted.name = "TOWER.MET";
@@ -401,23 +408,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   checkPlainConversions(file, MAXC % 4, static_cast<int>(data[1] % 5) - 2);
 
-  // The walked reads of one shared format against the planned ones, on the
-  // same file from its start.
-  InputConnection walkedUnit, plannedUnit;
-  connectInputFile(walkedUnit, path.c_str());
-  walkedUnit.name = "TOWER.MET";
-  connectInputFile(plannedUnit, path.c_str());
-  plannedUnit.name = "TOWER.MET";
-  const RunOutcome walked = readAll(walkedUnit, MAXC, ReadMode::Shared, file);
-  const RunOutcome planned = readAll(plannedUnit, MAXC, ReadMode::Planned, file);
-  closeInput(walkedUnit);
-  closeInput(plannedUnit);
-  if (!planned.reads.empty()) {
-    fuzz::require(walked.reads.size() == planned.reads.size(), "planned reads");
+  // The walked reads of one shared format against the planned ones, and the
+  // planned ones against those that take no record at once, on the same
+  // file from its start.
+  auto readFromStart = [&](ReadMode mode, const std::string& from = {}) {
+    InputConnection unit;
+    connectInputFile(unit, (from.empty() ? path : from).c_str());
+    unit.name = "TOWER.MET";
+    if (!from.empty()) fuzz::require(skipRecord(unit) == '\n', "filler record skipped");
+    RunOutcome outcome = readAll(unit, MAXC, mode, file);
+    closeInput(unit);
+    return outcome;
+  };
+  auto requireSameReads = [](const RunOutcome& walked, const RunOutcome& planned,
+                             const std::string& kind) {
+    fuzz::require(walked.reads.size() == planned.reads.size(), kind + " reads");
     for (std::size_t r = 0; r < walked.reads.size(); ++r) {
       const ReadOutcome& a = walked.reads[r];
       const ReadOutcome& b = planned.reads[r];
-      const std::string which = "planned read " + std::to_string(r + 1);
+      const std::string which = kind + " read " + std::to_string(r + 1);
       fuzz::require(a.status == b.status, "status", which);
       fuzz::require(a.code == b.code, "report", which + ": " + a.code + " / " + b.code);
       fuzz::require(a.bits == b.bits, "values", which);
@@ -427,7 +436,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "place", which);
       fuzz::require(a.records == b.records, "records counted", which);
     }
-    fuzz::require(walked.rest == planned.rest, "bytes left after the planned reads");
+    fuzz::require(walked.rest == planned.rest, "bytes left after the " + kind + " reads");
+  };
+  const RunOutcome walked = readFromStart(ReadMode::Shared);
+  const RunOutcome planned = readFromStart(ReadMode::Planned);
+  if (!planned.reads.empty()) {
+    requireSameReads(walked, planned, "planned");
+    requireSameReads(readFromStart(ReadMode::PlannedInFull), planned, "field by field planned");
+    // With the records elsewhere in the blocks: near a block's end a record
+    // read at once takes its fields' words one by one, and one that runs
+    // into the next block takes the field steps.
+    requireSameReads(readFromStart(ReadMode::PlannedInFull, shiftedPath),
+                     readFromStart(ReadMode::Planned, shiftedPath), "shifted planned");
   }
   return 0;
 }

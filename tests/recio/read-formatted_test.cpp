@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -734,4 +735,185 @@ TEST(ReadFormatted, WhichReadsArePlanned) {
     ReadPlan plan;
     EXPECT_EQ(planRead(prepareFormat(c.format), items, plan), c.planned);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Records read at once. readRecordAtOnce takes a record only where the
+// planned read gives it the same values, place, records counted and bytes
+// left; any other record it leaves untouched to the planned read.
+
+struct AtOnceReads {
+  std::vector<ComparedRead> reads;
+  std::string taken;  // per record: 'y' taken at once, 'n' left to the planned read
+  std::string rest;
+};
+
+// Reads up to `reads` records of the file, after a first record that fills
+// the unit's buffer, through one plan: with atOnce,
+// each first through readRecordAtOnce, which must leave the unit, the
+// buffers and the items as they were when it declines; without, through the
+// planned read alone, its words dropped.
+AtOnceReads readAtOnce(std::string_view format, std::string_view file, int MAXC, bool atOnce,
+                       int reads = 5) {
+  ScratchInput data("first\n" + std::string(file), ScratchInput::As::TextFile, "TOWER.MET");
+  InputConnection& unit = data.unit;
+  EXPECT_EQ(skipRecord(unit), '\n');
+  const PreparedFormat prepared = prepareFormat(format);
+  FormattedReadBuffers buffers;
+  std::int32_t IDAY = -1, IHOUR = -1;
+  std::array<float, 7> V;
+  V.fill(kUntouched);
+  std::vector<FormattedItem> items{&IDAY, &IHOUR};
+  for (int p = 0; p < MAXC; ++p) items.push_back(&V[static_cast<std::size_t>(p)]);
+  ReadPlan plan;
+  AtOnceReads out;
+  if (!planRead(prepared, items, plan)) {
+    ADD_FAILURE() << "not planned";
+    return out;
+  }
+  if (!atOnce) plan.words.clear();
+  for (int r = 0; r < reads; ++r) {
+    ComparedRead& read = out.reads.emplace_back();
+    try {
+      const std::size_t position = unit.position;
+      const std::int64_t records = unit.records;
+      const std::int32_t day = IDAY;
+      const std::array<float, 7> values = V;
+      if (atOnce && readRecordAtOnce(unit, plan, items, buffers)) {
+        out.taken += 'y';
+      } else {
+        out.taken += 'n';
+        EXPECT_EQ(unit.position, position);
+        EXPECT_EQ(unit.records, records);
+        EXPECT_EQ(IDAY, day);
+        using Bits = std::array<std::uint32_t, 7>;
+        EXPECT_EQ(std::bit_cast<Bits>(V), std::bit_cast<Bits>(values));
+        read.status = readFormatted(unit, prepared, plan, items, true, buffers);
+      }
+    } catch (const RunReport& report) {
+      read.code = report.code;
+      read.message = report.where + " " + report.message;
+    }
+    read.bits[0] = static_cast<std::uint32_t>(IDAY);
+    read.bits[1] = static_cast<std::uint32_t>(IHOUR);
+    for (std::size_t p = 0; p < 7; ++p) read.bits[2 + p] = std::bit_cast<std::uint32_t>(V[p]);
+    read.place = buffers.place;
+    read.records = unit.records;
+    if (read.status != 0) out.taken.pop_back();  // the end of the file, not a record
+    if (read.status != 0 || !read.code.empty()) break;
+  }
+  for (int c; (c = nextByte(unit)) != kEndOfFile;) out.rest += static_cast<char>(c);
+  return out;
+}
+
+void expectAtOnceIsPlanned(std::string_view format, std::string_view file, int MAXC,
+                           std::string_view taken, int reads = 5) {
+  const AtOnceReads once = readAtOnce(format, file, MAXC, true, reads);
+  const AtOnceReads full = readAtOnce(format, file, MAXC, false, reads);
+  EXPECT_EQ(once.taken, taken);
+  ASSERT_EQ(once.reads.size(), full.reads.size());
+  for (std::size_t r = 0; r < once.reads.size(); ++r) {
+    SCOPED_TRACE("read " + std::to_string(r + 1));
+    EXPECT_EQ(once.reads[r].status, full.reads[r].status);
+    EXPECT_EQ(once.reads[r].code, full.reads[r].code);
+    EXPECT_EQ(once.reads[r].message, full.reads[r].message);
+    EXPECT_EQ(once.reads[r].bits, full.reads[r].bits);
+    EXPECT_EQ(once.reads[r].place.item, full.reads[r].place.item);
+    EXPECT_EQ(once.reads[r].place.inRecord, full.reads[r].place.inRecord);
+    EXPECT_EQ(once.reads[r].place.firstColumn, full.reads[r].place.firstColumn);
+    EXPECT_EQ(once.reads[r].place.lastColumn, full.reads[r].place.lastColumn);
+    EXPECT_EQ(once.reads[r].records, full.reads[r].records);
+  }
+  EXPECT_EQ(once.rest, full.rest);
+}
+
+struct AtOnceCase {
+  std::string_view format;
+  int MAXC;
+  std::string_view file;
+  std::string_view taken;  // which reads are taken at once
+};
+
+const AtOnceCase kAtOnceCases[] = {
+    // The usual records, and the signs, points and blanks a plain field may
+    // hold: an integer of blanks or of a minus alone is 0.
+    {"(2I3,7F8.2)", 7,
+     "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\r\n"
+     "  1 -1 -300.00     -.5     0.0  -123.0      4.    1234-1234567 0.00001\n"
+     "     -  00.000      -0       5      .5      5.    -0.512.34567\n",
+     "yyy"},
+    // What the word conversion hands on: a field without digits, two
+    // points, a minus after a digit or before a blank, a plus, a tab, an
+    // exponent, a blank inside.
+    {"(2I3,7F8.2)", 7, "182 14       .    3.00  299.00  123.00    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  1.2.30    3.00  299.00  123.00    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  3-0.00    3.00  299.00  123.00    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  - 0.00    3.00  299.00  123.00    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  --3.00    3.00  299.00  123.00    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 --  300.00    3.00  299.00  123.00    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  +300.0    3.00  299.00  123.00    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14\t300.00    3.00  299.00  123.00    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  300.00    3.00  299.00  1.23E2    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301 00\n", "n"},
+    {"(2I3,7F8.2)", 7, "1 2 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\n", "n"},
+    // The record's end: a comma, CR or LF among the fields, a record one
+    // short or exactly as long, text after the fields, a last line without
+    // LF, a comma just after the fields.
+    {"(2I3,7F8.2)", 7, "182 14  300.00    3.00  299.00  12,.00    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  300.00    3.00  299.00  123.00\r   4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.0\n", "n"},
+    {"(2I3,7F8.2)", 7,
+     "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\n"
+     "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00,7 and what follows it\r\n"
+     "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00",
+     "yyn"},
+    // Scale factors, implied decimals and a mantissa beyond 2^24.
+    {"(2I3,2P,3F8.2,-3P,4F8.0)", 7,
+     "182 14  300.00    3.00  299.00  123.00    4.00    1234  301.00\n"
+     "182 14  300.00    3.00  299.00  123.00    4.00    1234123456789\n"
+     "182 14  300.00    3.00  299.00  123.00    4.00    123416777216\n",
+     "yyy"},
+    {"(2I3,7F8.3)", 7, "182 14   30000     300  299000  123000    4000  29850016777217\n", "n"},
+    {"(2I3,7F8.3)", 7, "182 14   30000     300  299000  123000    4000  29850016777216\n", "y"},
+    // Fields of one character, loaded with those after them, and of eight.
+    {"(I1,I2,7F3.1)", 7, "1142.34.5-.67.8 9. .1  0\n9-9-1.-2.-3.-4.-5.-6.-7.\n", "yy"},
+    {"(2I8)", 0, "12345678-1234567\n       0       -\n", "yy"},
+    // Fewer columns than a word, and fields of more than eight characters:
+    // the planned read takes every record.
+    {"(2I3)", 0, "182 14\n", "n"},
+    {"(2I4)", 0, " 182  14\n", "y"},
+    {"(2I5,7F10.0)", 7, "  182   14    300.00      3.00    299.00    123.00      4.00    298.50"
+                        "    301.00\n", "n"},
+    {"(2I3,7E8.1)", 7, "182 14   300.0     3.0   299.0   123.0     4.0   298.5   301.0\n"
+                       "182 14  3.00E2     3.0   299.0   123.0     4.0   298.5   301.0\n", "yn"},
+    // The end of the file before a record.
+    {"(2I3,7F8.2)", 7, "", ""},
+};
+
+TEST(ReadFormatted, RecordsReadAtOnceAreThePlannedRead) {
+  for (const auto& c : kAtOnceCases) {
+    SCOPED_TRACE(std::string(c.format) + " | " + std::string(c.file));
+    expectAtOnceIsPlanned(c.format, c.file, c.MAXC, c.taken);
+    // And the planned read that takes them is the walked read.
+    expectPlannedEqualsWalked(c.format, c.file, c.MAXC);
+  }
+}
+
+// Records wherever they fall in the blocks: near a block's end each field's
+// word is found by itself, and a record that runs into the next block is
+// left to the planned read.
+TEST(ReadFormatted, RecordsReadAtOnceAcrossBlocks) {
+  std::string file;
+  std::string taken;
+  for (int i = 0; i < 60; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%3d%3d%8.2f%8.2f%8.2f%8.1f%8.2f%8.2f%8.3f%s\n", i % 365,
+                  i % 24, 280.0 + i * 0.37, -0.5 * i, 299.0, -1.5 * i, 0.01 * i, 298.5, 1.0 / (i + 1),
+                  i % 7 == 3 ? "\r" : "");
+    file += line;
+  }
+  const AtOnceReads once = readAtOnce("(2I3,7F8.2)", file, 7, true, 60);
+  EXPECT_NE(once.taken.find('y'), std::string::npos);
+  EXPECT_NE(once.taken.find('n'), std::string::npos);  // across a block's end
+  expectAtOnceIsPlanned("(2I3,7F8.2)", file, 7, once.taken, 60);
 }
