@@ -32,11 +32,20 @@ class InputCursor {
       : unit_(unit), record_(record), taken_(taken), unwinding_(std::uncaught_exceptions()) {
     taken_ = false;
   }
+  // A caller that catches the reports of its read itself and then calls
+  // keepRecord, so that the cursor need not ask whether one is on its way.
+  enum class KeptByCaller { Yes };
+  InputCursor(InputConnection& unit, std::string& record, bool& taken, KeptByCaller)
+      : unit_(unit), record_(record), taken_(taken), unwinding_(kKeptByCaller) {
+    taken_ = false;
+  }
   // A record read where it lies is copied only when a report ends the read.
   ~InputCursor() {
-    if (std::uncaught_exceptions() > unwinding_ && !data_.empty() &&
-        data_.data() != record_.data())
-      record_.assign(data_);
+    if (unwinding_ != kKeptByCaller && std::uncaught_exceptions() > unwinding_) keepRecord();
+  }
+  // The record read where it lies, copied into the caller's storage.
+  void keepRecord() {
+    if (!data_.empty() && data_.data() != record_.data()) record_.assign(data_);
   }
   // For reading byte by byte only, which keeps no record for anyone.
   explicit InputCursor(InputConnection& unit) : InputCursor(unit, ownRecord_, ownTaken_) {}
@@ -141,5 +150,6 @@ class InputCursor {
   // record; a new record has not been searched.
   std::int64_t searchedFrom_{kNoComma};
   std::int64_t comma_{kNoComma};
-  int unwinding_;  // exceptions in flight when the statement began
+  static constexpr int kKeptByCaller = -1;
+  int unwinding_;  // exceptions in flight when the statement began, or kKeptByCaller
 };

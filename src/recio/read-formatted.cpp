@@ -36,7 +36,11 @@ class FormattedRead final : public FormatSink {
         format_(format),
         endBranch_(endBranch),
         buffers_(buffers),
-        cursor_(unit, buffers.record, buffers.place.inRecord) {}
+        cursor_(unit, buffers.record, buffers.place.inRecord, InputCursor::KeptByCaller::Yes) {}
+
+  // A report has ended the read: the record it stood in is kept for
+  // whoever shows it.
+  void keepRecord() { cursor_.keepRecord(); }
 
   int run(std::span<const FormattedItem> items) {
     ReadPlace& place = buffers_.place;
@@ -362,7 +366,12 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format,
                   std::span<const FormattedItem> items, bool endBranch,
                   FormattedReadBuffers& buffers) {
   FormattedRead read(unit, format, endBranch, buffers);
-  return read.run(items);
+  try {
+    return read.run(items);
+  } catch (...) {
+    read.keepRecord();
+    throw;
+  }
 }
 
 int readFormatted(InputConnection& unit, const PreparedFormat& format,
@@ -603,7 +612,12 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format, const Rea
                   FormattedReadBuffers& buffers) {
   if (!plan.words.empty() && readRecordAtOnce(unit, plan, items, buffers)) return 0;
   FormattedRead read(unit, format, endBranch, buffers);
-  return read.runPlanned(plan, items);
+  try {
+    return read.runPlanned(plan, items);
+  } catch (...) {
+    read.keepRecord();
+    throw;
+  }
 }
 
 const PreparedFormat& fixedFormatA80() {

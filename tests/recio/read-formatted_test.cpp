@@ -917,3 +917,41 @@ TEST(ReadFormatted, RecordsReadAtOnceAcrossBlocks) {
   EXPECT_NE(once.taken.find('n'), std::string::npos);  // across a block's end
   expectAtOnceIsPlanned("(2I3,7F8.2)", file, 7, once.taken, 60);
 }
+
+// A report that ends a read leaves the record it stood in with the
+// buffers, for whoever shows it, also when the record was read where it
+// lay in the unit's buffer; a read that ends normally keeps none.
+TEST(ReadFormatted, ReportKeepsTheRecord) {
+  struct KeptCase {
+    std::string_view format;
+    std::string_view file;  // after a first record that fills the buffer
+    std::string_view kept;
+  };
+  const KeptCase cases[] = {
+      {"(2I3,7F8.2)", "182 14  300.00    3.x0\r\n", "182 14  300.00    3.x0"},
+      {"(2I3,7F8.2)", "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\r\n", ""},
+      {"(2I3,F8.2,'X')", "182 14  300.00xx\n", "182 14  300.00xx"},  // walked
+      {"(2I3,2(F8.2))", "182 14  300.00\n  1e99\n", "  1e99"},      // the second record
+  };
+  for (const auto& c : cases) {
+    for (bool planned : {false, true}) {
+      SCOPED_TRACE(std::string(c.format) + (planned ? " planned" : " walked"));
+      ScratchInput data("first\n" + std::string(c.file), ScratchInput::As::TextFile, "TOWER.MET");
+      ASSERT_EQ(skipRecord(data.unit), '\n');
+      const PreparedFormat prepared = prepareFormat(c.format);
+      std::int32_t IDAY = 0, IHOUR = 0;
+      std::array<float, 7> V{};
+      std::vector<FormattedItem> items{&IDAY, &IHOUR};
+      for (std::size_t p = 0; p < 7; ++p) items.push_back(&V[p]);
+      ReadPlan plan;
+      if (planned && !planRead(prepared, items, plan)) continue;
+      FormattedReadBuffers buffers;
+      try {
+        planned ? readFormatted(data.unit, prepared, plan, items, true, buffers)
+                : readFormatted(data.unit, prepared, items, true, buffers);
+      } catch (const RunReport&) {
+      }
+      EXPECT_EQ(buffers.record, c.kept);
+    }
+  }
+}
