@@ -370,8 +370,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string shiftedFile(filler, 'x');
   shiftedFile += '\n';
   shiftedFile += file;
-  // A file of its own: the reads below start again from the unshifted one.
-  const std::string shiftedPath = fuzz::writeScratchFile("SHIFTED.MET", shiftedFile);
+  const std::string shiftedPath = fuzz::writeScratchFile("TOWER.MET", shiftedFile);
   InputConnection shifted;
   connectInputFile(shifted, shiftedPath.c_str());
   shifted.name = "TOWER.MET";
@@ -411,11 +410,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The walked reads of one shared format against the planned ones, and the
   // planned ones against those that take no record at once, on the same
   // file from its start.
-  auto readFromStart = [&](ReadMode mode, const std::string& from = {}) {
+  // The file once more under a name of its own: the shifted file has taken
+  // the place of the first one.
+  const std::string plannedPath = fuzz::writeScratchFile("PLANNED.MET", file);
+  const std::string plannedShiftedPath = fuzz::writeScratchFile("SHIFTED.MET", shiftedFile);
+  auto readFromStart = [&](ReadMode mode, const std::string& from) {
     InputConnection unit;
-    connectInputFile(unit, (from.empty() ? path : from).c_str());
+    connectInputFile(unit, from.c_str());
     unit.name = "TOWER.MET";
-    if (!from.empty()) fuzz::require(skipRecord(unit) == '\n', "filler record skipped");
+    if (from == plannedShiftedPath)
+      fuzz::require(skipRecord(unit) == '\n', "filler record skipped");
     RunOutcome outcome = readAll(unit, MAXC, mode, file);
     closeInput(unit);
     return outcome;
@@ -438,16 +442,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::require(walked.rest == planned.rest, "bytes left after the " + kind + " reads");
   };
-  const RunOutcome walked = readFromStart(ReadMode::Shared);
-  const RunOutcome planned = readFromStart(ReadMode::Planned);
+  const RunOutcome walked = readFromStart(ReadMode::Shared, plannedPath);
+  const RunOutcome planned = readFromStart(ReadMode::Planned, plannedPath);
   if (!planned.reads.empty()) {
     requireSameReads(walked, planned, "planned");
-    requireSameReads(readFromStart(ReadMode::PlannedInFull), planned, "field by field planned");
+    requireSameReads(readFromStart(ReadMode::PlannedInFull, plannedPath), planned,
+                     "field by field planned");
     // With the records elsewhere in the blocks: near a block's end a record
     // read at once takes its fields' words one by one, and one that runs
     // into the next block takes the field steps.
-    requireSameReads(readFromStart(ReadMode::PlannedInFull, shiftedPath),
-                     readFromStart(ReadMode::Planned, shiftedPath), "shifted planned");
+    requireSameReads(readFromStart(ReadMode::PlannedInFull, plannedShiftedPath),
+                     readFromStart(ReadMode::Planned, plannedShiftedPath), "shifted planned");
   }
   return 0;
 }
