@@ -198,6 +198,19 @@ std::optional<PreparedFormat> unrolledMoves(const PreparedFormat& f) {
     u.elements.insert(u.elements.end(), f.elements.begin() + static_cast<std::ptrdiff_t>(close + 1),
                       f.elements.end());
     if (f.reversion > open) u.reversion += (u.elements.size() - f.elements.size());
+    // The groups now stand elsewhere: each "(" is given the place of its
+    // own ")" again, as the preparation gives it. Left as copied, a group
+    // would end at the place its original ended, and the walk would carry
+    // out passes over the wrong elements, without end.
+    std::vector<std::size_t> opens;
+    for (std::size_t i = 0; i < u.elements.size(); ++i) {
+      if (u.elements[i].edit == Edit::Open) {
+        opens.push_back(i);
+      } else if (u.elements[i].edit == Edit::Close && !opens.empty()) {
+        u.elements[opens.back()].close = static_cast<std::uint32_t>(i);
+        opens.pop_back();
+      }
+    }
     return u;
   }
   return std::nullopt;
@@ -370,7 +383,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string shiftedFile(filler, 'x');
   shiftedFile += '\n';
   shiftedFile += file;
-  const std::string shiftedPath = fuzz::writeScratchFile("TOWER.MET", shiftedFile);
+  // Under a name of its own, so that the file read from its start stays.
+  const std::string shiftedPath = fuzz::writeScratchFile("SHIFTED.MET", shiftedFile);
   InputConnection shifted;
   connectInputFile(shifted, shiftedPath.c_str());
   shifted.name = "TOWER.MET";
@@ -410,10 +424,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The walked reads of one shared format against the planned ones, and the
   // planned ones against those that take no record at once, on the same
   // file from its start.
-  // The file once more under a name of its own: the shifted file has taken
-  // the place of the first one.
-  const std::string plannedPath = fuzz::writeScratchFile("PLANNED.MET", file);
-  const std::string plannedShiftedPath = fuzz::writeScratchFile("SHIFTED.MET", shiftedFile);
+  const std::string& plannedPath = path;
+  const std::string& plannedShiftedPath = shiftedPath;
   auto readFromStart = [&](ReadMode mode, const std::string& from) {
     InputConnection unit;
     connectInputFile(unit, from.c_str());
