@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -24,24 +23,13 @@ class InputCursor {
  public:
   // record is the caller's storage for a record that does not lie whole in
   // the unit's buffer, so that a caller that reads record after record
-  // allocates nothing once it fits; after a report has ended the read it
-  // holds the record the read stood in, for whoever shows it. taken tells
-  // the caller, also then, whether a record has been begun and not yet
-  // ended.
+  // allocates nothing once it fits; a caller that shows the record after a
+  // report has ended the read calls keepRecord then. taken tells the
+  // caller, also after a report, whether a record has been begun and not
+  // yet ended.
   InputCursor(InputConnection& unit, std::string& record, bool& taken)
-      : unit_(unit), record_(record), taken_(taken), unwinding_(std::uncaught_exceptions()) {
+      : unit_(unit), record_(record), taken_(taken) {
     taken_ = false;
-  }
-  // A caller that catches the reports of its read itself and then calls
-  // keepRecord, so that the cursor need not ask whether one is on its way.
-  enum class KeptByCaller { Yes };
-  InputCursor(InputConnection& unit, std::string& record, bool& taken, KeptByCaller)
-      : unit_(unit), record_(record), taken_(taken), unwinding_(kKeptByCaller) {
-    taken_ = false;
-  }
-  // A record read where it lies is copied only when a report ends the read.
-  ~InputCursor() {
-    if (unwinding_ != kKeptByCaller && std::uncaught_exceptions() > unwinding_) keepRecord();
   }
   // The record read where it lies, copied into the caller's storage.
   void keepRecord() {
@@ -150,6 +138,4 @@ class InputCursor {
   // record; a new record has not been searched.
   std::int64_t searchedFrom_{kNoComma};
   std::int64_t comma_{kNoComma};
-  static constexpr int kKeptByCaller = -1;
-  int unwinding_;  // exceptions in flight when the statement began, or kKeptByCaller
 };

@@ -36,7 +36,7 @@ class FormattedRead final : public FormatSink {
         format_(format),
         endBranch_(endBranch),
         buffers_(buffers),
-        cursor_(unit, buffers.record, buffers.place.inRecord, InputCursor::KeptByCaller::Yes) {}
+        cursor_(unit, buffers.record, buffers.place.inRecord) {}
 
   // A report has ended the read: the record it stood in is kept for
   // whoever shows it.
@@ -360,18 +360,26 @@ class FormattedRead final : public FormatSink {
   std::int64_t target_{0};  // where the pending move puts the next field
 };
 
+// A report that ends the read leaves the record it stood in with the
+// caller, for whoever shows it; a record read where it lies is copied only
+// then.
+template <typename Run>
+int keepingRecord(FormattedRead& read, Run run) {
+  try {
+    return run();
+  } catch (...) {
+    read.keepRecord();
+    throw;
+  }
+}
+
 }  // namespace
 
 int readFormatted(InputConnection& unit, const PreparedFormat& format,
                   std::span<const FormattedItem> items, bool endBranch,
                   FormattedReadBuffers& buffers) {
   FormattedRead read(unit, format, endBranch, buffers);
-  try {
-    return read.run(items);
-  } catch (...) {
-    read.keepRecord();
-    throw;
-  }
+  return keepingRecord(read, [&] { return read.run(items); });
 }
 
 int readFormatted(InputConnection& unit, const PreparedFormat& format,
@@ -612,12 +620,7 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format, const Rea
                   FormattedReadBuffers& buffers) {
   if (!plan.words.empty() && readRecordAtOnce(unit, plan, items, buffers)) return 0;
   FormattedRead read(unit, format, endBranch, buffers);
-  try {
-    return read.runPlanned(plan, items);
-  } catch (...) {
-    read.keepRecord();
-    throw;
-  }
+  return keepingRecord(read, [&] { return read.runPlanned(plan, items); });
 }
 
 const PreparedFormat& fixedFormatA80() {
