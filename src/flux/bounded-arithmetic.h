@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 // A value of the fast pass: a double and a bound on its distance from the
@@ -19,6 +20,11 @@ struct BoundedDouble {
   double value{0.0};
   double relative{0.0};
 };
+
+// A value the pass is in doubt about, kept for later use: every operation
+// and store of the pass refuses a not-a-number value or bound.
+inline constexpr BoundedDouble kDoubtfulTerm{std::numeric_limits<double>::quiet_NaN(),
+                                             std::numeric_limits<double>::quiet_NaN()};
 
 // The sources of error the bound counts, as relative sizes. The program
 // takes kFullErrorTerms; the tests take others, to see a bound that leaves
@@ -80,6 +86,7 @@ inline constexpr bool kDoublePassHolds = FLT_EVAL_METHOD == 0;
 //   a · b:   X = x(1 + γ), |γ| <= ρa + ρb + ρa ρb, so
 //            |R - r| <= |x| (|γ| + u + w (1 + |γ|)): the bound is
 //            ρa + ρb + ρa ρb + u + w, inflated.
+//            A product by a power of two is exact in both: bound ρb.
 //   a / b:   |γ| <= (ρa + ρb)/(1 - ρb), at most (ρa + ρb)(1 + 2^-9) with
 //            ρb <= 2^-10; then as for a product. A quotient by a power of
 //            two is exact in both, bound ρa; so are the exact products and
@@ -176,7 +183,8 @@ struct BoundedArithmetic {
         static_cast<std::uint32_t>(offset < 0.0) & static_cast<std::uint32_t>((bits & 0x007FFFFFu) == 0);
     const double halfGap =
         std::bit_cast<float>((bits & 0x7F800000u) - (belowPowerOfTwo << 23)) * 0x1p-24;
-    if (!((std::fabs(offset) + x.relative * std::fabs(v)) * (1.0 + 0x1p-50) < halfGap))
+    constexpr double kCover = 1.0 + 0x1p-50;
+    if (!(x.relative * (std::fabs(v) * kCover) + std::fabs(offset) * kCover < halfGap))
       doubtful = true;
     return f;
   }
@@ -185,6 +193,9 @@ struct BoundedArithmetic {
   Value mul(Value a, Value b) {
     const double r = a.value * b.value;
     if (!normal(r)) [[unlikely]] return zeroOrDoubtful(r, a, b);
+    // A product by a power of two (the hour doubles some of its terms) is
+    // exact in both, so it keeps the other factor's bound.
+    if (a.relative == 0.0 && powerOfTwo(a.value)) return {r, b.relative};
     if (a.relative == 0.0 && b.relative == 0.0 && shortSignificand(a.value) &&
         shortSignificand(b.value))
       return {r, 0.0};
@@ -199,7 +210,10 @@ struct BoundedArithmetic {
     if (a.relative == 0.0 && b.relative == 0.0 && shortQuotient(r) &&
         isExactQuotient(a.value, b.value, r))
       return {r, 0.0};
-    return {r, ((a.relative + b.relative) * kDivisionSlack + kRoundings) * kTerms.inflation};
+    // The divisor is most often the end of a longer computation: its bound
+    // comes last.
+    constexpr double kSlack = kDivisionSlack * kTerms.inflation;
+    return {r, b.relative * kSlack + (a.relative * kSlack + kRoundings * kTerms.inflation)};
   }
   static Value negate(Value a) { return {-a.value, a.relative}; }
   // The hour compares stored floats, bound 0; a bound is honoured all the
@@ -227,7 +241,8 @@ struct BoundedArithmetic {
       doubtful = true;
       return {0.0, 0.0};
     }
-    return {std::sqrt(x.value), (x.relative * kRootSlack + kRoundings) * kTerms.inflation};
+    constexpr double kSlack = kRootSlack * kTerms.inflation;
+    return {std::sqrt(x.value), x.relative * kSlack + kRoundings * kTerms.inflation};
   }
   Value arcTangent(Value x) {
     if (!(std::fabs(x.value) <= kLargest)) doubtful = true;
@@ -268,8 +283,12 @@ struct BoundedArithmetic {
       const double error = (a.value - (r - bPart)) + (b - bPart);
       return {r, error == 0.0 ? 0.0 : kRoundings * kTerms.inflation};
     }
-    const double propagated = std::fabs(a.value) * a.relative + std::fabs(b) * bRelative;
-    return {r, (propagated * (1.0 / std::fabs(r)) + kRoundings) * kTerms.inflation};
+    // (|a| ρa + |b| ρb)/|r| + u + w, inflated, written so that the bound of
+    // a, the sum before it in a running sum, waits for one product and one
+    // sum only.
+    const double scale = kTerms.inflation * (1.0 / std::fabs(r));
+    return {r, (std::fabs(a.value) * scale) * a.relative +
+                   ((std::fabs(b) * scale) * bRelative + kRoundings * kTerms.inflation)};
   }
   Value zeroOrDoubtful(double r, Value a, Value b) {
     if (!isExactZero(r, a, b)) doubtful = true;
@@ -293,6 +312,7 @@ struct BoundedArithmetic {
     constexpr double kOwn = (kTerms.functionRelative + kTerms.extendedFunction +
                              kTerms.extendedFunction * kTerms.functionRelative) *
                             kTerms.inflation;
-    return {r, (propagated + kTerms.functionAbsolute) * (1.0 / std::fabs(r)) * kDistance + kOwn};
+    const double scale = kDistance * (1.0 / std::fabs(r));
+    return {r, propagated * scale + (kTerms.functionAbsolute * scale + kOwn)};
   }
 };

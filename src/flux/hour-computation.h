@@ -39,13 +39,6 @@ struct ReportingArithmetic {
   static void term(std::string_view, Value) {}
 };
 
-// A term of the control data: computed when first needed, then kept.
-template <typename Value, typename Compute>
-Value controlTerm(std::optional<Value>& term, Compute compute) {
-  if (!term) term = compute();
-  return *term;
-}
-
 // Each assignment of the computation: the right-hand side in extended
 // precision from the 32-bit values it names, rounded once when stored.
 //   psi_m and psi_h are written out term by term, left to right, in the
@@ -53,24 +46,81 @@ Value controlTerm(std::optional<Value>& term, Compute compute) {
 // the last bits of USTAR and THSTAR.
 //   ln((1 + X1·X1)/2) stands in both denominators; the friction denominator
 // computes it first and hands it on, as the same extended value.
-template <typename Arithmetic>
+//   The terms of the control data are taken from the kept ones, and a term
+// not yet kept is computed where the computation first needs it. An hour
+// with kPrepared set is given every term already computed (prepareTerms).
+template <typename Arithmetic, bool kPrepared = false>
 struct Hour {
   using X = typename Arithmetic::Value;
-  using Terms = std::optional<X>;
 
   Arithmetic& a;
   const RunConstants& c;
   const ControlData& control;
-  // sqrt(Z1·Z2), ln(Z1/Z0) and ln(Z2/Z1), kept from hour to hour.
-  Terms& rootZ1Z2;
-  Terms& logZ1Z0;
-  Terms& logZ2Z1;
+  KeptTerms<X>& kept;
   bool unstableHour{false};
 
-  X frictionDenominator(X Z0, X Z1, X X0, X X1, X& logX1) {
+  template <typename Compute>
+  X keptTerm(std::optional<X>& slot, Compute compute) {
+    if constexpr (kPrepared) {
+      return *slot;
+    } else {
+      if (!slot) slot = compute();
+      return *slot;
+    }
+  }
+
+  X GAMMA() { return keptTerm(kept.GAMMA, [&] { return a.load(c.GAMMA); }); }
+  X Z0() { return keptTerm(kept.Z0, [&] { return a.load(control.Z0); }); }
+  X Z1() { return keptTerm(kept.Z1, [&] { return a.load(control.Z1); }); }
+  X Z2() { return keptTerm(kept.Z2, [&] { return a.load(control.Z2); }); }
+  X Z3() { return keptTerm(kept.Z3, [&] { return a.load(control.Z3); }); }
+  X G() { return keptTerm(kept.G, [&] { return a.load(c.G); }); }
+  X VK() { return keptTerm(kept.VK, [&] { return a.load(c.VK); }); }
+  X gammaZ1() { return keptTerm(kept.gammaZ1, [&] { return a.mul(GAMMA(), Z1()); }); }
+  X gammaZ2() { return keptTerm(kept.gammaZ2, [&] { return a.mul(GAMMA(), Z2()); }); }
+  X gammaZ3() { return keptTerm(kept.gammaZ3, [&] { return a.mul(GAMMA(), Z3()); }); }
+  X heightStep() { return keptTerm(kept.heightStep, [&] { return a.sub(Z2(), Z1()); }); }
+  X sixteenZ0() { return keptTerm(kept.sixteenZ0, [&] { return a.mul(Z0(), a.constant(16)); }); }
+  X sixteenZ1() { return keptTerm(kept.sixteenZ1, [&] { return a.mul(Z1(), a.constant(16)); }); }
+  X sixteenZ2() { return keptTerm(kept.sixteenZ2, [&] { return a.mul(Z2(), a.constant(16)); }); }
+  X rhoCp() {
+    return keptTerm(kept.rhoCp, [&] { return a.mul(a.load(c.RHO), a.load(c.CP)); });
+  }
+  X halfPi() { return keptTerm(kept.halfPi, [&] { return a.div(a.load(c.PI), a.constant(2)); }); }
+  X rootZ1Z2() { return keptTerm(kept.rootZ1Z2, [&] { return a.squareRoot(a.mul(Z1(), Z2())); }); }
+  X logZ1Z0() { return keptTerm(kept.logZ1Z0, [&] { return a.ln(a.div(Z1(), Z0())); }); }
+  X logZ2Z1() { return keptTerm(kept.logZ2Z1, [&] { return a.ln(a.div(Z2(), Z1())); }); }
+
+  // Every term, in the order the computation first reaches them, so that
+  // each comes after the terms it is made of: each is given the term's slot
+  // and the computation that keeps it there.
+  template <typename Each>
+  void prepareTerms(Each each) {
+    each(kept.GAMMA, [&] { GAMMA(); });
+    each(kept.Z0, [&] { Z0(); });
+    each(kept.Z1, [&] { Z1(); });
+    each(kept.Z2, [&] { Z2(); });
+    each(kept.Z3, [&] { Z3(); });
+    each(kept.gammaZ1, [&] { gammaZ1(); });
+    each(kept.gammaZ2, [&] { gammaZ2(); });
+    each(kept.gammaZ3, [&] { gammaZ3(); });
+    each(kept.heightStep, [&] { heightStep(); });
+    each(kept.G, [&] { G(); });
+    each(kept.rootZ1Z2, [&] { rootZ1Z2(); });
+    each(kept.sixteenZ0, [&] { sixteenZ0(); });
+    each(kept.sixteenZ1, [&] { sixteenZ1(); });
+    each(kept.sixteenZ2, [&] { sixteenZ2(); });
+    each(kept.logZ1Z0, [&] { logZ1Z0(); });
+    each(kept.halfPi, [&] { halfPi(); });
+    each(kept.VK, [&] { VK(); });
+    each(kept.logZ2Z1, [&] { logZ2Z1(); });
+    each(kept.rhoCp, [&] { rhoCp(); });
+  }
+
+  X frictionDenominator(X X0, X X1, X& logX1) {
     const X one = a.constant(1), two = a.constant(2);
     a.step("USTAR: ln(Z1/Z0)");
-    X d = controlTerm(logZ1Z0, [&] { return a.ln(a.div(Z1, Z0)); });
+    X d = logZ1Z0();
     a.step("USTAR: 2*ln((1 + X1)/2)");
     d = a.sub(d, a.mul(two, a.ln(a.div(a.add(one, X1), two))));
     a.step("USTAR: 2*atan(X1)");
@@ -88,17 +138,16 @@ struct Hour {
     // stated accumulation, one taken away and one added back; in extended
     // precision the pair can change the last bit of the sum, so it stays.
     a.step("USTAR: PI/2");
-    const X halfPi = a.div(a.load(c.PI), two);
-    d = a.sub(d, halfPi);
-    d = a.add(d, halfPi);
+    d = a.sub(d, halfPi());
+    d = a.add(d, halfPi());
     a.term("D_m", d);
     return d;
   }
 
-  X heatDenominator(X Z1, X Z2, X X2, X logX1) {
+  X heatDenominator(X X2, X logX1) {
     const X one = a.constant(1), two = a.constant(2);
     a.step("THSTAR: ln(Z2/Z1)");
-    X d = controlTerm(logZ2Z1, [&] { return a.ln(a.div(Z2, Z1)); });
+    X d = logZ2Z1();
     a.step("THSTAR: 2*ln((1 + X2*X2)/2)");
     d = a.sub(d, a.mul(two, a.ln(a.div(a.add(one, a.mul(X2, X2)), two))));
     a.step("THSTAR: 2*ln((1 + X1*X1)/2)");
@@ -107,8 +156,9 @@ struct Hour {
     return d;
   }
 
-  X stabilityVariable(X z, X OBL) {
-    return a.powerQuarter(a.sub(a.constant(1), a.div(a.mul(z, a.constant(16)), OBL)));
+  // (1 - 16·z/OBL)^0.25, given 16·z.
+  X stabilityVariable(X sixteenZ, X OBL) {
+    return a.powerQuarter(a.sub(a.constant(1), a.div(sixteenZ, OBL)));
   }
 
   HourResult compute(const HourRecord& record, UnstableHour& profile) {
@@ -119,22 +169,20 @@ struct Hour {
                 T0 = a.stored("T0", slot(7));
 
     a.step("loading the heights and GAMMA");
-    const X GAMMA = a.load(c.GAMMA);
-    const X Z0 = a.load(control.Z0), Z1 = a.load(control.Z1), Z2 = a.load(control.Z2),
-            Z3 = a.load(control.Z3);
+    GAMMA(), Z0(), Z1(), Z2(), Z3();
     const X two = a.constant(2);
 
     a.step("TH1 = GAMMA*Z1 + T1");
-    const float TH1 = a.stored("TH1", a.store(a.add(a.mul(GAMMA, Z1), a.load(T1))));
+    const float TH1 = a.stored("TH1", a.store(a.add(gammaZ1(), a.load(T1))));
     a.step("TH2 = GAMMA*Z2 + T2");
-    const float TH2 = a.stored("TH2", a.store(a.add(a.mul(GAMMA, Z2), a.load(T2))));
+    const float TH2 = a.stored("TH2", a.store(a.add(gammaZ2(), a.load(T2))));
     a.step("TH3 = GAMMA*Z3 + T3");
-    const float TH3 = a.stored("TH3", a.store(a.add(a.mul(GAMMA, Z3), a.load(T3))));
+    const float TH3 = a.stored("TH3", a.store(a.add(gammaZ3(), a.load(T3))));
     a.step("TH0 = T0");
     const float TH0 = a.stored("TH0", a.store(a.load(T0)));
     a.step("DTHDZ = (T3 - T0)/Z3 + GAMMA");
     const float DTHDZ =
-        a.stored("DTHDZ", a.store(a.add(a.div(a.sub(a.load(T3), a.load(T0)), Z3), GAMMA)));
+        a.stored("DTHDZ", a.store(a.add(a.div(a.sub(a.load(T3), a.load(T0)), Z3()), GAMMA())));
     a.step("THB12 = (TH1 + TH2)/2");
     const float THB12 = a.stored("THB12", a.store(a.div(a.add(a.reload(TH1), a.reload(TH2)), two)));
     a.step("THB03 = (TH3 + TH0)/2");
@@ -156,47 +204,46 @@ struct Hour {
     if (!a.less(a.reload(TH2), a.reload(TH1))) return result;
 
     a.step("RI: the gradient (TH2 - TH1)/(Z2 - Z1)");
-    const X gradient = a.div(a.sub(a.reload(TH2), a.reload(TH1)), a.sub(Z2, Z1));
+    const X gradient = a.div(a.sub(a.reload(TH2), a.reload(TH1)), heightStep());
     a.step("RI: the buoyancy G/TBAR");
-    const X buoyancy = a.div(a.load(c.G), a.reload(TBAR));
+    const X buoyancy = a.div(G(), a.reload(TBAR));
     X shearSquared;
     a.step("RI: comparing U2 with U1");
     if (!a.equal(a.load(U2), a.load(U1))) {
       a.step("RI: the shear (U2 - U1)/(Z2 - Z1)");
-      const X shear = a.div(a.sub(a.load(U2), a.load(U1)), a.sub(Z2, Z1));
+      const X shear = a.div(a.sub(a.load(U2), a.load(U1)), heightStep());
       shearSquared = a.mul(shear, shear);
       a.step("RI = gradient*(G/TBAR)/((U2 - U1)/(Z2 - Z1))^2");
     } else {
       a.step("RI: the shear U1/Z1 (U2 equals U1)");
-      const X shear = a.div(a.load(U1), Z1);
+      const X shear = a.div(a.load(U1), Z1());
       shearSquared = a.mul(shear, shear);
       a.step("RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)");
     }
     const float RI = a.stored("RI", a.store(a.div(a.mul(gradient, buoyancy), shearSquared)));
     a.step("OBL: sqrt(Z1*Z2)");
-    const X root = controlTerm(rootZ1Z2, [&] { return a.squareRoot(a.mul(Z1, Z2)); });
+    const X root = rootZ1Z2();
     a.step("OBL = sqrt(Z1*Z2)/RI");
     const float OBL = a.stored("OBL", a.store(a.div(root, a.reload(RI))));
     a.step("X0 = (1 - 16*Z0/OBL)^0.25");
-    const float X0 = a.stored("X0", a.store(stabilityVariable(Z0, a.reload(OBL))));
+    const float X0 = a.stored("X0", a.store(stabilityVariable(sixteenZ0(), a.reload(OBL))));
     a.step("X1 = (1 - 16*Z1/OBL)^0.25");
-    const float X1 = a.stored("X1", a.store(stabilityVariable(Z1, a.reload(OBL))));
+    const float X1 = a.stored("X1", a.store(stabilityVariable(sixteenZ1(), a.reload(OBL))));
     a.step("X2 = (1 - 16*Z2/OBL)^0.25");
-    const float X2 = a.stored("X2", a.store(stabilityVariable(Z2, a.reload(OBL))));
+    const float X2 = a.stored("X2", a.store(stabilityVariable(sixteenZ2(), a.reload(OBL))));
 
     X logX1 = a.constant(0);
-    const X Dm = frictionDenominator(Z0, Z1, a.reload(X0), a.reload(X1), logX1);
+    const X Dm = frictionDenominator(a.reload(X0), a.reload(X1), logX1);
     a.step("USTAR = VK*U1/D_m");
     const float USTAR =
-        a.stored("USTAR", a.store(a.div(a.mul(a.load(c.VK), a.load(U1)), Dm)));
-    const X Dh = heatDenominator(Z1, Z2, a.reload(X2), logX1);
+        a.stored("USTAR", a.store(a.div(a.mul(VK(), a.load(U1)), Dm)));
+    const X Dh = heatDenominator(a.reload(X2), logX1);
     a.step("THSTAR = VK*(TH2 - TH1)/D_h");
     const float THSTAR = a.stored(
-        "THSTAR", a.store(a.div(a.mul(a.load(c.VK), a.sub(a.reload(TH2), a.reload(TH1))), Dh)));
+        "THSTAR", a.store(a.div(a.mul(VK(), a.sub(a.reload(TH2), a.reload(TH1))), Dh)));
     a.step("HO = -(RHO*CP*USTAR*THSTAR)");
     const float HO = a.stored(
-        "HO", a.store(a.negate(a.mul(a.mul(a.mul(a.load(c.RHO), a.load(c.CP)), a.reload(USTAR)),
-                                     a.reload(THSTAR)))));
+        "HO", a.store(a.negate(a.mul(a.mul(rhoCp(), a.reload(USTAR)), a.reload(THSTAR)))));
     result.HO = HO;
     profile = {RI, OBL, X0, X1, X2, USTAR, THSTAR};
     unstableHour = true;

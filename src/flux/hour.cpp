@@ -18,44 +18,46 @@ RunConstants makeRunConstants() {
 
 namespace {
 
-template <typename Arithmetic, typename Term>
-Hour<Arithmetic> hourWith(Arithmetic& a, const RunConstants& c, const ControlData& control,
-                          std::optional<Term>& root, std::optional<Term>& logZ1Z0,
-                          std::optional<Term>& logZ2Z1) {
-  return Hour<Arithmetic>{a, c, control, root, logZ1Z0, logZ2Z1};
-}
-
 // The hour with the reporting arithmetic in extended precision: the
 // definition, and the one computation that raises a report.
 HourResult exactHour(const RunConstants& c, const ControlData& control, ControlTerms& terms,
                      const HourRecord& record, UnstableHour* unstable) {
   UnstableHour profile;
   ReportingArithmetic<Extended> reporting;
-  auto exact = hourWith(reporting, c, control, terms.rootZ1Z2, terms.logZ1Z0, terms.logZ2Z1);
+  Hour<ReportingArithmetic<Extended>> exact{reporting, c, control, terms.exact};
   HourResult result = exact.compute(record, profile);
   if (unstable && exact.unstableHour) *unstable = profile;
   return result;
 }
 
-// The double pass of an hour, from the bounded terms it is given; given
-// says whether it gave the hour, and then the terms are the ones to keep.
-// The result is built where the caller's is (a copy of it, stored field by
-// field just before, would be read back at a stall).
+// The double pass's terms of the control data, all computed at once; a term
+// in doubt is kept as a not-a-number.
+void prepareBoundedTerms(const RunConstants& c, const ControlData& control,
+                         ControlTerms& terms) {
+  BoundedArithmetic<> bounded;
+  Hour<BoundedArithmetic<>> preparing{bounded, c, control, terms.bounded};
+  preparing.prepareTerms([&](std::optional<BoundedDouble>& slot, auto compute) {
+    bounded.doubtful = false;
+    compute();
+    if (bounded.doubtful) slot = kDoubtfulTerm;
+  });
+  terms.boundedPrepared = true;
+}
+
+// The double pass of an hour from its prepared terms; given says whether it
+// gave the hour. The result is built where the caller's is (a copy of it,
+// stored field by field just before, would be read back at a stall).
 struct BoundedHour {
   BoundedArithmetic<> bounded;
   UnstableHour profile;
-  Hour<BoundedArithmetic<>> fast;
+  Hour<BoundedArithmetic<>, true> fast;
 
-  BoundedHour(const RunConstants& c, const ControlData& control,
-              std::optional<BoundedDouble>& root, std::optional<BoundedDouble>& logZ1Z0,
-              std::optional<BoundedDouble>& logZ2Z1)
-      : fast{hourWith(bounded, c, control, root, logZ1Z0, logZ2Z1)} {
-    bounded.doubtful = !kDoublePassHolds;
-  }
+  BoundedHour(const RunConstants& c, const ControlData& control, ControlTerms& terms)
+      : fast{bounded, c, control, terms.bounded} {}
   // Every operation of the double pass is taken in line: called one by
   // one, they would spend more on the calls than on the arithmetic.
   [[gnu::flatten]] HourResult compute(const HourRecord& record) {
-    return kDoublePassHolds ? fast.compute(record, profile) : HourResult{};
+    return fast.compute(record, profile);
   }
   bool given(UnstableHour* unstable) const {
     if (bounded.doubtful) return false;
@@ -66,39 +68,25 @@ struct BoundedHour {
 
 }  // namespace
 
-// An hour on its own needs the terms of the control data in extended
-// precision only when the double pass cannot give it, so they are made only
-// then.
-HourResult computeHour(const RunConstants& constants, const ControlData& control,
-                       const HourRecord& record, UnstableHour* unstable) {
-  std::optional<BoundedDouble> root, logZ1Z0, logZ2Z1;
-  BoundedHour pass(constants, control, root, logZ1Z0, logZ2Z1);
-  HourResult result = pass.compute(record);
-  if (pass.given(unstable)) return result;
-  ControlTerms terms;
-  result = exactHour(constants, control, terms, record, unstable);
-  return result;
-}
-
 // Nearly every hour is decided by the double pass: it gives the stored
 // values of the extended computation, or finds that its bound cannot vouch
 // for one of them, or that some step might fail. Only then is the hour
 // computed again, from the start, with the reporting arithmetic in extended
 // precision, which gives the same values and raises at the same operation
-// as if it had been the only computation. New bounded terms are kept only
-// from an hour the double pass gave.
+// as if it had been the only computation.
 HourResult computeHour(const RunConstants& c, const ControlData& control, ControlTerms& terms,
                        const HourRecord& record, UnstableHour* unstable) {
-  std::optional<BoundedDouble> root = terms.boundedRootZ1Z2, logZ1Z0 = terms.boundedLogZ1Z0,
-                               logZ2Z1 = terms.boundedLogZ2Z1;
-  BoundedHour pass(c, control, root, logZ1Z0, logZ2Z1);
-  HourResult result = pass.compute(record);
-  if (pass.given(unstable)) {
-    terms.boundedRootZ1Z2 = root;
-    terms.boundedLogZ1Z0 = logZ1Z0;
-    terms.boundedLogZ2Z1 = logZ2Z1;
-    return result;
+  if constexpr (kDoublePassHolds) {
+    if (!terms.boundedPrepared) prepareBoundedTerms(c, control, terms);
+    BoundedHour pass(c, control, terms);
+    HourResult result = pass.compute(record);
+    if (pass.given(unstable)) return result;
   }
-  result = exactHour(c, control, terms, record, unstable);
-  return result;
+  return exactHour(c, control, terms, record, unstable);
+}
+
+HourResult computeHour(const RunConstants& constants, const ControlData& control,
+                       const HourRecord& record, UnstableHour* unstable) {
+  ControlTerms terms;
+  return computeHour(constants, control, terms, record, unstable);
 }

@@ -24,23 +24,32 @@ struct UnstableHour {
   float THSTAR{0.0f};
 };
 
-// The terms of an unstable hour that depend on the control data alone:
-// sqrt(Z1·Z2), ln(Z1/Z0) and ln(Z2/Z1). Each is computed at its own step of
-// the first unstable hour that reaches it, failing there as it would in any
-// hour, and kept from then on: every later hour would compute the same
-// extended value. A stable hour computes none of them. One set of terms
-// belongs to one set of control data.
-//   Each pass keeps its own: the extended terms come from the exact
-// computation, the bounded ones (a double and its bound on the distance from
-// the extended term) from the double pass, and only from an hour that pass
-// gave on its own.
+// The terms of the hour that depend on the run constants and the control
+// data alone: their loads, the products GAMMA·Z and 16·Z, Z2 - Z1, RHO·CP,
+// PI/2, sqrt(Z1·Z2), ln(Z1/Z0) and ln(Z2/Z1). Every hour would compute
+// the same values, so a run computes each once and keeps it.
+template <typename X>
+struct KeptTerms {
+  std::optional<X> GAMMA, Z0, Z1, Z2, Z3, G, VK;
+  std::optional<X> gammaZ1, gammaZ2, gammaZ3, heightStep;
+  std::optional<X> sixteenZ0, sixteenZ1, sixteenZ2, rhoCp, halfPi;
+  std::optional<X> rootZ1Z2, logZ1Z0, logZ2Z1;
+};
+
+// The kept terms of one set of control data, one set for each pass.
+//   The exact computation computes each of its terms at its own step of the
+// first hour that reaches it, failing there as it would in any hour; a
+// stable hour reaches none of the profile's terms.
+//   The double pass computes all of its terms (a double and its bound on the
+// distance from the extended term) before its first hour. A term it is in
+// doubt about is kept as a not-a-number with a not-a-number bound, which
+// every operation of the pass refuses: an hour that needs it goes to the
+// exact computation (only control data that make such hours fail there
+// bring this about).
 struct ControlTerms {
-  std::optional<Extended> rootZ1Z2;
-  std::optional<Extended> logZ1Z0;
-  std::optional<Extended> logZ2Z1;
-  std::optional<BoundedDouble> boundedRootZ1Z2;
-  std::optional<BoundedDouble> boundedLogZ1Z0;
-  std::optional<BoundedDouble> boundedLogZ2Z1;
+  KeptTerms<Extended> exact;
+  KeptTerms<BoundedDouble> bounded;
+  bool boundedPrepared{false};
 };
 
 // Fills the hour's result from its tower record. The slots of the control

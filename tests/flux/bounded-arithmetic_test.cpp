@@ -71,8 +71,8 @@ struct ExactHour {
 // The definition: every stored value and the profile, or the report.
 ExactHour exactHour(const RunConstants& c, const ControlData& control, const HourRecord& record) {
   ReportingArithmetic<Extended> arithmetic;
-  std::optional<Extended> root, logZ1Z0, logZ2Z1;
-  Hour<ReportingArithmetic<Extended>> hour{arithmetic, c, control, root, logZ1Z0, logZ2Z1};
+  KeptTerms<Extended> kept;
+  Hour<ReportingArithmetic<Extended>> hour{arithmetic, c, control, kept};
   UnstableHour profile;
   try {
     const HourResult r = hour.compute(record, profile);
@@ -82,23 +82,32 @@ ExactHour exactHour(const RunConstants& c, const ControlData& control, const Hou
   }
 }
 
-// The bounded terms a run keeps from the hours the double pass gave.
+// The double pass's terms of one set of control data, prepared as a run
+// prepares them before its first hour.
 struct BoundedTerms {
-  std::optional<BoundedDouble> root, logZ1Z0, logZ2Z1;
+  KeptTerms<BoundedDouble> terms;
+  bool prepared{false};
 };
 
 // The double pass alone: what it gives, or nothing when it is in doubt.
 template <ErrorTerms kTerms, typename Host = HostFunctions>
 std::optional<std::string> fastHour(const RunConstants& c, const ControlData& control,
                                     BoundedTerms& kept, const HourRecord& record) {
+  if (!kept.prepared) {
+    BoundedArithmetic<kTerms, Host> preparing;
+    Hour<BoundedArithmetic<kTerms, Host>> hour{preparing, c, control, kept.terms};
+    hour.prepareTerms([&](std::optional<BoundedDouble>& slot, auto compute) {
+      preparing.doubtful = false;
+      compute();
+      if (preparing.doubtful) slot = kDoubtfulTerm;
+    });
+    kept.prepared = true;
+  }
   BoundedArithmetic<kTerms, Host> arithmetic;
-  BoundedTerms tried = kept;
-  Hour<BoundedArithmetic<kTerms, Host>> hour{arithmetic, c, control,
-                                       tried.root, tried.logZ1Z0, tried.logZ2Z1};
+  Hour<BoundedArithmetic<kTerms, Host>, true> hour{arithmetic, c, control, kept.terms};
   UnstableHour profile;
   const HourResult r = hour.compute(record, profile);
   if (arithmetic.doubtful) return std::nullopt;
-  kept = tried;
   return storedBits(r, hour.unstableHour ? &profile : nullptr);
 }
 
@@ -162,8 +171,8 @@ struct TieDistanceArithmetic : ReportingArithmetic<Extended> {
 
 double nearestTie(const RunConstants& c, const ControlData& control, const HourRecord& record) {
   TieDistanceArithmetic arithmetic;
-  std::optional<Extended> root, logZ1Z0, logZ2Z1;
-  Hour<TieDistanceArithmetic> hour{arithmetic, c, control, root, logZ1Z0, logZ2Z1};
+  KeptTerms<Extended> kept;
+  Hour<TieDistanceArithmetic> hour{arithmetic, c, control, kept};
   UnstableHour profile;
   try {
     hour.compute(record, profile);
@@ -368,8 +377,8 @@ std::vector<BuiltHour> cautionThresholdHours(std::uint64_t seed, std::size_t cou
   std::vector<BuiltHour> hours;
   auto heatFlux = [&](const BuiltHour& h) {
     ReportingArithmetic<Extended> arithmetic;
-    std::optional<Extended> root, logZ1Z0, logZ2Z1;
-    Hour<ReportingArithmetic<Extended>> hour{arithmetic, c, h.control, root, logZ1Z0, logZ2Z1};
+    KeptTerms<Extended> kept;
+    Hour<ReportingArithmetic<Extended>> hour{arithmetic, c, h.control, kept};
     UnstableHour profile;
     try {
       return hour.compute(h.record, profile).HO;

@@ -16,9 +16,8 @@ template <typename Value>
 std::string carried(const RunConstants& constants, const ControlData& control,
                     const HourRecord& record) {
   ReportingArithmetic<Value> arithmetic;
-  std::optional<Value> rootZ1Z2, logZ1Z0, logZ2Z1;
-  Hour<ReportingArithmetic<Value>> hour{arithmetic, constants, control,
-                                        rootZ1Z2,   logZ1Z0,   logZ2Z1};
+  KeptTerms<Value> kept;
+  Hour<ReportingArithmetic<Value>> hour{arithmetic, constants, control, kept};
   UnstableHour profile;
   return outcome([&] { return hour.compute(record, profile); });
 }

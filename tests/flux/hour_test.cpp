@@ -12,6 +12,7 @@
 #include <cfenv>
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -391,10 +392,12 @@ HourRecord negativeBaseRecord() {
   return record;
 }
 
-// The kept terms of the control data: none before an unstable hour reaches
-// them, and a failing term reported at its own step of the hour that first
-// reaches it, after the steps before it. An hour the double pass gives keeps
-// its bounded terms and leaves the extended ones to the first hour that
+// The kept terms of the control data: the exact computation's profile terms
+// none before an unstable hour reaches them, and a failing term reported at
+// its own step of the hour that first reaches it, after the steps before it.
+// The double pass prepares all of its terms before the first hour; a term
+// it doubts leaves the hours that need it to the exact computation. An hour
+// the double pass gives leaves the extended terms to the first hour that
 // needs the exact computation.
 TEST(ComputeHour, KeptControlTermsFailWhereTheyAreFirstNeeded) {
   const RunConstants constants = makeRunConstants();
@@ -404,14 +407,19 @@ TEST(ComputeHour, KeptControlTermsFailWhereTheyAreFirstNeeded) {
   auto report = [&](const HourRecord& record) {
     return outcome([&] { return computeHour(constants, control, terms, record); });
   };
+  const auto profileTerms = [](const KeptTerms<Extended>& kept) {
+    return std::array<bool, 3>{kept.rootZ1Z2.has_value(), kept.logZ1Z0.has_value(),
+                               kept.logZ2Z1.has_value()};
+  };
+  using Reached = std::array<bool, 3>;
   EXPECT_EQ(std::bit_cast<std::uint32_t>(computeHour(constants, control, terms, stableRecord()).HO),
             0u);
-  EXPECT_FALSE(terms.rootZ1Z2 || terms.logZ1Z0 || terms.logZ2Z1);
-  EXPECT_FALSE(terms.boundedRootZ1Z2 || terms.boundedLogZ1Z0 || terms.boundedLogZ2Z1);
+  EXPECT_TRUE(terms.boundedPrepared);
+  EXPECT_TRUE(std::isnan(terms.bounded.logZ1Z0->value));
+  EXPECT_FALSE(terms.exact.GAMMA);  // the double pass gave the stable hour
+  EXPECT_EQ(profileTerms(terms.exact), (Reached{false, false, false}));
   EXPECT_EQ(report(negativeBaseRecord()), "M6201 ** : DOMAIN error");
-  EXPECT_TRUE(terms.rootZ1Z2);
-  EXPECT_FALSE(terms.logZ1Z0 || terms.logZ2Z1);
-  EXPECT_FALSE(terms.boundedRootZ1Z2 || terms.boundedLogZ1Z0 || terms.boundedLogZ2Z1);
+  EXPECT_EQ(profileTerms(terms.exact), (Reached{true, false, false}));
   EXPECT_EQ(report(workedRecord()), "M6201 log: DOMAIN error");
   EXPECT_EQ(report(workedRecord()), "M6201 log: DOMAIN error");
 
@@ -419,12 +427,13 @@ TEST(ComputeHour, KeptControlTermsFailWhereTheyAreFirstNeeded) {
   terms = ControlTerms{};
   const std::string fresh = outcome([&] { return computeHour(constants, control, workedRecord()); });
   EXPECT_EQ(report(workedRecord()), fresh);
-  EXPECT_TRUE(terms.boundedRootZ1Z2 && terms.boundedLogZ1Z0 && terms.boundedLogZ2Z1);
-  EXPECT_FALSE(terms.rootZ1Z2 || terms.logZ1Z0 || terms.logZ2Z1);
+  EXPECT_TRUE(terms.boundedPrepared);
+  EXPECT_FALSE(terms.exact.GAMMA);
+  EXPECT_EQ(profileTerms(terms.exact), (Reached{false, false, false}));
   EXPECT_EQ(report(workedRecord()), fresh);
   // An hour that fails after the terms keeps the extended ones it made.
   EXPECT_EQ(report(negativeBaseRecord()), "M6201 ** : DOMAIN error");
-  EXPECT_TRUE(terms.rootZ1Z2);
+  EXPECT_EQ(profileTerms(terms.exact), (Reached{true, false, false}));
   EXPECT_EQ(report(workedRecord()), fresh);
 }
 

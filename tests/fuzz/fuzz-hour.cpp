@@ -67,9 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool unstable = false;
   {
     ReportingArithmetic<Extended> arithmetic;
-    std::optional<Extended> root, logZ1Z0, logZ2Z1;
-    Hour<ReportingArithmetic<Extended>> hour{arithmetic, constants, control,
-                                             root,       logZ1Z0,   logZ2Z1};
+    KeptTerms<Extended> kept;
+    Hour<ReportingArithmetic<Extended>> hour{arithmetic, constants, control, kept};
     UnstableHour profile;
     try {
       const HourResult r = hour.compute(record, profile);
@@ -81,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   BoundedArithmetic<> bounded;
-  std::optional<BoundedDouble> root, logZ1Z0, logZ2Z1;
-  Hour<BoundedArithmetic<>> fast{bounded, constants, control, root, logZ1Z0, logZ2Z1};
+  KeptTerms<BoundedDouble> kept;
+  Hour<BoundedArithmetic<>> fast{bounded, constants, control, kept};
   UnstableHour profile;
   const HourResult r = fast.compute(record, profile);
   if (!bounded.doubtful) {

@@ -28,9 +28,8 @@ HourTrace traceHour(const RunConstants& constants, const ControlData& control,
   TracingArithmetic tracing(trace);
   // A hour of its own: every term of the control data computed afresh, at
   // its own step.
-  ControlTerms terms;
-  Hour<TracingArithmetic> hour{tracing,         constants,     control,
-                               terms.rootZ1Z2, terms.logZ1Z0, terms.logZ2Z1};
+  KeptTerms<Extended> terms;
+  Hour<TracingArithmetic> hour{tracing, constants, control, terms};
   UnstableHour profile;
   try {
     trace.result = hour.compute(record, profile);
