@@ -290,7 +290,7 @@ struct BoundedArithmetic {
     return {r, (std::fabs(a.value) * scale) * a.relative +
                    ((std::fabs(b) * scale) * bRelative + kRoundings * kTerms.inflation)};
   }
-  Value zeroOrDoubtful(double r, Value a, Value b) {
+  [[gnu::noinline, gnu::cold]] Value zeroOrDoubtful(double r, Value a, Value b) {
     if (!isExactZero(r, a, b)) doubtful = true;
     return {r, 0.0};
   }

@@ -45,8 +45,7 @@ void prepareBoundedTerms(const RunConstants& c, const ControlData& control,
 }
 
 // The double pass of an hour from its prepared terms; given says whether it
-// gave the hour. The result is built where the caller's is (a copy of it,
-// stored field by field just before, would be read back at a stall).
+// gave the hour.
 struct BoundedHour {
   BoundedArithmetic<> bounded;
   UnstableHour profile;
@@ -76,13 +75,17 @@ struct BoundedHour {
 // as if it had been the only computation.
 HourResult computeHour(const RunConstants& c, const ControlData& control, ControlTerms& terms,
                        const HourRecord& record, UnstableHour* unstable) {
+  // One result on every path, built where the caller's is (a copy of it,
+  // stored field by field just before, would be read back at a stall).
+  HourResult result;
   if constexpr (kDoublePassHolds) {
     if (!terms.boundedPrepared) prepareBoundedTerms(c, control, terms);
     BoundedHour pass(c, control, terms);
-    HourResult result = pass.compute(record);
+    result = pass.compute(record);
     if (pass.given(unstable)) return result;
   }
-  return exactHour(c, control, terms, record, unstable);
+  result = exactHour(c, control, terms, record, unstable);
+  return result;
 }
 
 HourResult computeHour(const RunConstants& constants, const ControlData& control,
