@@ -437,6 +437,9 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
     reader = std::make_unique<TowerReader>(towerUnit, control);
     quality = std::make_unique<TowerQuality>(control, ranges, towerUnit, paths.tower, findings);
     reader->watchFields(quality.get());
+    // The terms of the control data kept from hour to hour, as the run
+    // keeps them.
+    ControlTerms terms;
     for (;;) {
       stage = Stage::Tower;
       quality->startRead();
@@ -455,7 +458,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
       stage = Stage::Hour;
       UnstableHour unstable;
       unstable.RI = std::numeric_limits<float>::quiet_NaN();
-      const HourResult result = computeHour(constants, control, record, &unstable);
+      const HourResult result = computeHour(constants, control, terms, record, &unstable);
       ++counts.hours;
       if (!std::isnan(unstable.RI)) ++counts.unstable;
       if (counts.hours == 1 || result.HO < counts.lowestHO) counts.lowestHO = result.HO;
