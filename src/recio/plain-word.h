@@ -330,9 +330,9 @@ inline std::uint32_t fieldFromKinds(const ColumnKinds& kinds, unsigned skip, con
       std::countr_zero(kinds.points >> f.first | f.end | std::uint64_t{1} << 63));
   // The digits before the point move up into its byte.
   values += (values & f.before[place]) * 0xFF;
-  // Up to seven digits, or eight that judgeKinds has left aside: an exact
-  // float, divided by an exact power of ten (see kExactInFloat). A minus
-  // turns the sign bit, as negation does.
+  // At most seven digits (judgeKinds leaves a real field of eight digits
+  // aside): an exact float, divided by an exact power of ten (see
+  // kExactInFloat). A minus turns the sign bit, as negation does.
   const float digits = static_cast<float>(static_cast<std::int32_t>(wordDigits(values)));
   const float stored = digits / f.divisors[place];
   return std::bit_cast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
