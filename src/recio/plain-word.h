@@ -117,12 +117,14 @@ inline bool wordShape(std::uint64_t word, Shape& shape) {
   return true;
 }
 
-// Eight digit values, the first in the lowest byte, as one number.
+// Eight digit values, the first in the lowest byte, as one number: each
+// step multiplies every group by its power of ten and adds it to the group
+// after it in one product (no group passes its width), then keeps the
+// pairs, the fours and the eight that result.
 inline std::uint64_t wordDigits(std::uint64_t values) {
-  std::uint64_t v = values;
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+  std::uint64_t v = (values * (10 * 0x100 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
+  v = (v * (100 * 0x10000 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
+  return (v * (10000 * 0x100000000u + 1)) >> 32;
 }
 
 // The digits of a shape as one number, the bytes that hold no digit read
@@ -185,51 +187,160 @@ inline bool realFromWord(std::uint64_t word, int impliedDecimals, int scaleFacto
 // The first columns of a record sorted by kind, one bit a column (the
 // first in bit 0), and the value of each digit column (0 in the others):
 // what the fields of a record cut by widths need to be read as words,
-// found for all of them at once.
+// found for all of them at once. The values start kLeadRoom bytes in, so
+// that the word of a field at the record's start is loaded inside them.
+constexpr unsigned kLeadRoom = 16;
+
 struct ColumnKinds {
   std::uint64_t digits{0};
   std::uint64_t points{0};
   std::uint64_t blanks{0};
   std::uint64_t minus{0};
-  alignas(16) unsigned char values[kKindColumns];
+  alignas(16) unsigned char values[kLeadRoom + kKindColumns];
 };
 
 // Whether kindsOf serves this machine. Elsewhere the fields take their
 // words one by one.
 constexpr bool kKindsAvailable = kAvailable && kKindsBySixteen;
 
-// Sorts the columns of the kKindColumns bytes at record; the bytes after
-// the record's columns that this reads only fill the higher bits.
-inline void kindsOf(const char* record, ColumnKinds& kinds) {
+// Sorts the columns of the kKindColumns bytes at window, of which the
+// record's are those from skip on: its first column lands in bit 0 and at
+// values[kLeadRoom + skip]. The bytes after the record's columns that this
+// reads only fill the higher bits.
+inline void kindsOf(const char* window, unsigned skip, ColumnKinds& kinds) {
 #if TOWERFLUX_KINDS_BY_SIXTEEN
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i point = _mm_set1_epi8('.');
   const __m128i blank = _mm_set1_epi8(' ');
   const __m128i minus = _mm_set1_epi8('-');
+  _mm_store_si128(reinterpret_cast<__m128i*>(kinds.values), _mm_setzero_si128());
+  std::uint64_t digits = 0, points = 0, blanks = 0, minuses = 0;
   for (unsigned k = 0; k < kKindColumns; k += 16) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + k));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + k));
     const __m128i v = _mm_sub_epi8(c, zero);
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(v, nine), v);
-    _mm_store_si128(reinterpret_cast<__m128i*>(kinds.values + k), _mm_and_si128(v, digit));
+    _mm_store_si128(reinterpret_cast<__m128i*>(kinds.values + kLeadRoom + k),
+                    _mm_and_si128(v, digit));
     const auto bits = [k](__m128i m) {
       return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << k;
     };
-    kinds.digits |= bits(digit);
-    kinds.points |= bits(_mm_cmpeq_epi8(c, point));
-    kinds.blanks |= bits(_mm_cmpeq_epi8(c, blank));
-    kinds.minus |= bits(_mm_cmpeq_epi8(c, minus));
+    digits |= bits(digit);
+    points |= bits(_mm_cmpeq_epi8(c, point));
+    blanks |= bits(_mm_cmpeq_epi8(c, blank));
+    minuses |= bits(_mm_cmpeq_epi8(c, minus));
   }
+  kinds.digits = digits >> skip;
+  kinds.points = points >> skip;
+  kinds.blanks = blanks >> skip;
+  kinds.minus = minuses >> skip;
 #else
-  (void)record, (void)kinds;
+  (void)window, (void)skip, (void)kinds;
 #endif
 }
 
+// Where the fields of a plan lie among its columns, one bit a column: what
+// one look at a record's kinds needs to tell whether every field is plain.
+struct ColumnLayout {
+  std::uint64_t columns{0};    // the plan's columns
+  std::uint64_t starts{0};     // the first column of each field
+  std::uint64_t realLasts{0};  // the last column of each real field
+  // sameField[j]: the columns whose 2^j columns before them lie in their
+  // field.
+  std::uint64_t sameField[3]{};
+  // Points the quick conversion leaves to the word by word one: every
+  // point of an integer field (which then reports), and those that give a
+  // real field more decimals than one float division serves.
+  std::uint64_t pointsAside{0};
+  // The first column of each real field of eight: where it holds a digit,
+  // eight digits may pass 2^24.
+  std::uint64_t longStarts{0};
+};
+
+enum class Kinds {
+  NotPlain,  // some field is not in the plain form
+  Aside,     // plain, perhaps, but the fields need their words one by one
+  Plain,     // every field converts by fieldFromKinds
+};
+
+// The shape of every field at once, as wordShape and the field conversions
+// would find it field by field: blanks, perhaps a minus, then digits with at
+// most one point; no point in an integer field; a digit in a real one.
+inline Kinds judgeKinds(const ColumnKinds& kinds, const ColumnLayout& layout) {
+  const std::uint64_t all = layout.columns;
+  const std::uint64_t starts = layout.starts;
+  const std::uint64_t lead = (kinds.blanks | kinds.minus) & all;  // neither digit nor point
+  const std::uint64_t points = kinds.points & all;
+  // Every column a digit, point, blank or minus; in each field the blanks
+  // and a minus come before the first digit or point, the minus last of
+  // them.
+  bool plain = ((kinds.digits | points | lead) & all) == all &&
+               (lead & ~starts & ~(lead << 1)) == 0 &&
+               (kinds.minus & (lead >> 1) & ~(starts >> 1)) == 0;
+  // The columns after a point within its field: none holds another.
+  std::uint64_t after = points << 1 & ~starts;
+  after |= after << 1 & layout.sameField[0];
+  after |= after << 2 & layout.sameField[1];
+  after |= after << 4 & layout.sameField[2];
+  // A real field without a digit ends in its lead, or in a point that
+  // stands first or after the lead.
+  const std::uint64_t noDigit = layout.realLasts & (lead | (points & ((lead << 1) | starts)));
+  plain &= ((points & after) | noDigit) == 0;
+  if (!plain) return Kinds::NotPlain;
+  return ((points & layout.pointsAside) | (kinds.digits & layout.longStarts)) != 0 ? Kinds::Aside
+                                                                                  : Kinds::Plain;
+}
+
+// The bytes below a point in the word of a field, by the point's byte; the
+// place after the word stands for no point.
+inline constexpr std::array<std::uint64_t, 9> kBeforePoint = {
+    lowBytes(0), lowBytes(1), lowBytes(2), lowBytes(3), lowBytes(4),
+    lowBytes(5), lowBytes(6), lowBytes(7), 0};
+
+// A field of one to eight characters as the kinds convert it.
+struct KindsField {
+  std::uint64_t keep;     // the field's bytes in the word that ends with it
+  std::uint64_t end;      // the bit after its columns, from its first
+  std::uint64_t columns;  // its columns, from its first
+  // kBeforePoint from the field's first byte in its word on, by the place
+  // of its point.
+  const std::uint64_t* before;
+  std::uint8_t first;     // its first column
+  std::uint8_t word;      // where that word starts in ColumnKinds::values, skip left out
+  bool integer;
+  // A real field's power of ten for its point at each place, and at its
+  // width for a field without one: 10^0 to 10^kExactFloatPowers, what its
+  // digits are divided by.
+  float divisors[9];
+};
+
+// The value of a field of a record whose kinds judgeKinds found Plain, as
+// the bits of its integer or float; skip as given to kindsOf.
+inline std::uint32_t fieldFromKinds(const ColumnKinds& kinds, unsigned skip, const KindsField& f) {
+  const bool minus = (kinds.minus >> f.first & f.columns) != 0;
+  std::uint64_t values = load(reinterpret_cast<const char*>(kinds.values) + skip + f.word) & f.keep;
+  if (f.integer) {
+    // At most eight digits: far below 2^31. A minus alone is 0.
+    const auto magnitude = static_cast<std::uint32_t>(wordDigits(values));
+    return minus ? 0u - magnitude : magnitude;
+  }
+  // The place of the point, or the width for none; the highest bit only
+  // shows that there is a lowest.
+  const auto place = static_cast<unsigned>(
+      std::countr_zero(kinds.points >> f.first | f.end | std::uint64_t{1} << 63));
+  // The digits before the point move up into its byte.
+  values += (values & f.before[place]) * 0xFF;
+  // At most seven digits (judgeKinds leaves a real field of eight digits
+  // aside): an exact float, divided by an exact power of ten (see
+  // kExactInFloat). A minus turns the sign bit, as negation does.
+  const float digits = static_cast<float>(static_cast<std::int32_t>(wordDigits(values)));
+  const float stored = digits / f.divisors[place];
+  return std::bit_cast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
+}
+
 // The field of width characters (1 to 8) that starts first columns into
-// the record, as digits and the place of its point: the value of a field
-// whose shape the kinds of all fields have shown plain (see
-// readRecordAtOnce). load and shift place the field's eight-byte word as
-// fieldWord does, below the bytes under the field.
+// the record, read by itself: load and shift place the field's eight-byte
+// word as fieldWord does, below the bytes under the field.
 struct ColumnField {
   unsigned first;
   unsigned width;
@@ -237,20 +348,5 @@ struct ColumnField {
   unsigned shift;
   std::uint64_t below;
 };
-
-// The digits of a field as one number, a point taken out; point is its
-// bit among the field's columns, or 0.
-inline std::uint64_t columnDigits(const ColumnKinds& kinds, const ColumnField& f,
-                                  std::uint64_t point) {
-  std::uint64_t values = load(reinterpret_cast<const char*>(kinds.values) + f.load) << f.shift &
-                         ~f.below;
-  if (point != 0) {
-    // The digits before the point move up into its byte.
-    const std::uint64_t before =
-        lowBytes(static_cast<unsigned>(std::countr_zero(point)) + 8 - f.width);
-    values = (values & before) << 8 | (values & ~before);
-  }
-  return wordDigits(values);
-}
 
 }  // namespace plainword

@@ -28,6 +28,12 @@ int hexDigit(char c) {
   return -1;
 }
 
+// The fields of a plan with words from a record's columns, all converted
+// into the items, or false with the items as they were; see valuesAtOnce
+// below.
+bool valuesAtOnce(const char* window, unsigned skip, const ReadPlan& plan,
+                  std::span<const FormattedItem> items);
+
 class FormattedRead final : public FormatSink {
  public:
   FormattedRead(InputConnection& unit, const PreparedFormat& format, bool endBranch,
@@ -92,6 +98,15 @@ class FormattedRead final : public FormatSink {
     if (cursor_.takeColumns(plan.columns, columns)) {
       const std::string_view record = cursor_.record();
       const std::int64_t start = cursor_.column() - plan.columns;
+      // A record that did not lie whole in the unit's buffer is most often
+      // read at once all the same.
+      if (!plan.words.empty() && plan.words.size() == items.size() &&
+          buffers_.watcher == nullptr && fieldsAtOnce(plan, columns, items)) {
+        place.item = items.size();
+        place.firstColumn = cursor_.column() - plan.words.back().column.width + 1;
+        place.lastColumn = cursor_.column();
+        return skipRecord() ? 0 : -1;
+      }
       std::size_t at = 0;
       for (std::size_t i = 0; i < items.size(); ++i) {
         const PlannedField& planned = plan.fields[i];
@@ -125,6 +140,16 @@ class FormattedRead final : public FormatSink {
       ++place.item;
     }
     return skipRecord() ? 0 : -1;
+  }
+
+  // The kinds read a whole window of columns: the record's are copied
+  // into one.
+  static bool fieldsAtOnce(const ReadPlan& plan, std::string_view columns,
+                           std::span<const FormattedItem> items) {
+    if (plan.kinds.empty()) return valuesAtOnce(columns.data(), 0, plan, items);
+    char window[plainword::kKindColumns] = {};
+    std::memcpy(window, columns.data(), columns.size());
+    return valuesAtOnce(window, 0, plan, items);
   }
 
   bool literal(std::string_view) override { fail(IoError::LiteralOnInput); }
@@ -421,21 +446,70 @@ void planWords(const PreparedFormat& format, ReadPlan& plan) {
     column.first = static_cast<unsigned>(at);
     column.width = static_cast<unsigned>(field.width);
     column.below = plainword::lowBytes(pad);
-    if (at < plainword::kKindColumns) plan.fieldStarts |= std::uint64_t{1} << at;
     word.decimals = field.digits;
     word.scaleFactor = planned.scaleFactor;
     word.integer = planned.integer;
     plan.words.push_back(word);
     at += field.width;
   }
-  if (plan.words.size() != plan.fields.size()) {
-    plan.words.clear();
-    plan.fieldStarts = 0;
+  if (plan.words.size() != plan.fields.size()) plan.words.clear();
+}
+
+// Where the kinds of a record's columns serve the plan's words: every
+// column among the first kKindColumns, and each real field without a point
+// divided by a power of ten that one float division serves. A point whose
+// power it does not serve is left to the words (pointsAside).
+void planKinds(ReadPlan& plan) {
+  plan.kinds.clear();
+  plan.layout = {};
+  if (!plainword::kKindsAvailable || plan.words.empty() ||
+      plan.columns > plainword::kKindColumns)
     return;
+  plainword::ColumnLayout& layout = plan.layout;
+  const auto bit = [](unsigned column) { return std::uint64_t{1} << column; };
+  for (const PlannedWord& w : plan.words) {
+    const unsigned first = w.column.first, width = w.column.width;
+    plainword::KindsField f{};
+    f.keep = ~plainword::lowBytes(8 - width);
+    f.end = bit(width);
+    f.columns = f.end - 1;
+    f.first = static_cast<std::uint8_t>(first);
+    f.word = static_cast<std::uint8_t>(plainword::kLeadRoom + first + width - 8);
+    f.before = plainword::kBeforePoint.data() + (8 - width);
+    f.integer = w.integer;
+    layout.starts |= bit(first);
+    if (w.integer) {
+      layout.pointsAside |= f.columns << first;
+    } else {
+      layout.realLasts |= bit(first + width - 1);
+      if (width == 8) layout.longStarts |= bit(first);
+      // The decimals are those after the point, or d without one; kP
+      // divides by 10^k more.
+      for (unsigned place = 0; place <= width; ++place) {
+        const std::int64_t decimals = place < width ? width - 1 - place : w.decimals;
+        const std::int64_t power = decimals + w.scaleFactor;
+        const bool served = power >= 0 && power <= plainword::kExactFloatPowers;
+        if (place == width && !served) {
+          plan.kinds.clear();
+          plan.layout = {};
+          return;
+        }
+        if (!served) layout.pointsAside |= bit(first + place);
+        f.divisors[place] = plainword::kFloatPowersOfTen[served ? static_cast<std::size_t>(power) : 0];
+      }
+    }
+    plan.kinds.push_back(f);
   }
-  plan.columnMask = plan.columns >= plainword::kKindColumns
-                        ? ~std::uint64_t{0}
-                        : (std::uint64_t{1} << plan.columns) - 1;
+  layout.columns = plan.columns == plainword::kKindColumns
+                       ? ~std::uint64_t{0}
+                       : bit(static_cast<unsigned>(plan.columns)) - 1;
+  // A column whose 2^j columns before it are in its field: no field starts
+  // at it or in the 2^j - 1 columns before it.
+  std::uint64_t startsNear = layout.starts;
+  for (unsigned j = 0; j < 3; ++j) {
+    layout.sameField[j] = ~startsNear & layout.columns;
+    startsNear |= startsNear << (1u << j);
+  }
 }
 
 // The values of the fields of a record read at once, kept aside in
@@ -463,44 +537,49 @@ bool valuesByWords(const char* record, const ReadPlan& plan, std::int32_t* integ
   return plain;
 }
 
-// The same values from the kinds of the record's first kKindColumns
-// columns, found at once: one test of the kinds shows every field's shape
-// but its points and digits, which each field then tests for itself.
-bool valuesByKinds(const char* record, const ReadPlan& plan, std::int32_t* integers,
-                   float* reals) {
-  plainword::ColumnKinds kinds;
-  plainword::kindsOf(record, kinds);
-  const std::uint64_t all = plan.columnMask;
-  const std::uint64_t lead = (kinds.blanks | kinds.minus) & all;  // neither digit nor point
-  const std::uint64_t starts = plan.fieldStarts;
-  // Every column a digit, point, blank or minus; in each field the blanks
-  // and a minus come before the first digit or point, the minus last of
-  // them.
-  bool plain = ((kinds.digits | kinds.points | lead) & all) == all &&
-               (lead & ~starts & ~(lead << 1)) == 0 &&
-               (kinds.minus & (lead >> 1) & ~(starts >> 1)) == 0;
-  if (!plain) return false;
+// The items of a plan's fields, written through the bits of their values:
+// a plan's items are of the kinds it was made for.
+void storeItem(const FormattedItem& item, bool integer, std::uint32_t bits) {
+  if (integer) {
+    std::memcpy(*std::get_if<std::int32_t*>(&item), &bits, sizeof bits);
+  } else {
+    std::memcpy(*std::get_if<float*>(&item), &bits, sizeof bits);
+  }
+}
+
+// window holds the record skip bytes in, and kKindColumns bytes where the
+// plan has kinds; the words read only the record's columns.
+bool valuesAtOnce(const char* window, unsigned skip, const ReadPlan& plan,
+                  std::span<const FormattedItem> items) {
   const std::size_t count = plan.words.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const PlannedWord& w = plan.words[i];
-    const plainword::ColumnField& f = w.column;
-    const std::uint64_t fieldMask = (std::uint64_t{1} << f.width) - 1;
-    const std::uint64_t point = kinds.points >> f.first & fieldMask;
-    const bool minus = (kinds.minus >> f.first & fieldMask) != 0;
-    plain &= (point & (point - 1)) == 0;  // at most one point
-    if (w.integer) {
-      plain &= point == 0;
-      const auto magnitude = static_cast<std::int32_t>(plainword::columnDigits(kinds, f, 0));
-      integers[i] = minus ? -magnitude : magnitude;
-    } else {
-      plain &= (kinds.digits >> f.first & fieldMask) != 0;
-      const long decimals = point != 0 ? static_cast<long>(f.width) - 1 - std::countr_zero(point)
-                                       : w.decimals;
-      plain &= plainword::realFromDigits(plainword::columnDigits(kinds, f, point), decimals,
-                                         w.scaleFactor, minus, reals[i]);
+  if (!plan.kinds.empty()) {
+    // One look at the kinds of all columns shows whether every field is
+    // plain; the fields then convert straight into the items.
+    plainword::ColumnKinds kinds;
+    plainword::kindsOf(window, skip, kinds);
+    const plainword::Kinds judged = plainword::judgeKinds(kinds, plan.layout);
+    if (judged == plainword::Kinds::NotPlain) return false;
+    if (judged == plainword::Kinds::Plain) {
+      const plainword::KindsField* fields = plan.kinds.data();
+      const FormattedItem* item = items.data();
+      for (std::size_t i = 0; i < count; ++i)
+        storeItem(item[i], fields[i].integer, plainword::fieldFromKinds(kinds, skip, fields[i]));
+      return true;
     }
   }
-  return plain;
+  // Every field first, into values kept aside: a field that needs more than
+  // a word leaves the items as they were.
+  std::int32_t integers[kWordsAtOnce];
+  float reals[kWordsAtOnce];
+  if (!valuesByWords(window + skip, plan, integers, reals)) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (plan.words[i].integer) {
+      **std::get_if<std::int32_t*>(&items[i]) = integers[i];
+    } else {
+      **std::get_if<float*>(&items[i]) = reals[i];
+    }
+  }
+  return true;
 }
 
 bool planFields(const PreparedFormat& format, std::span<const FormattedItem> items,
@@ -567,9 +646,11 @@ bool planFields(const PreparedFormat& format, std::span<const FormattedItem> ite
 
 bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items, ReadPlan& plan) {
   plan.words.clear();
-  plan.fieldStarts = plan.columnMask = 0;
+  plan.kinds.clear();
+  plan.layout = {};
   if (!planFields(format, items, plan)) return false;
   planWords(format, plan);
+  planKinds(plan);
   return true;
 }
 
@@ -582,26 +663,21 @@ bool readRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
       unit.end - unit.position < columns)
     return false;
   const char* record = unit.buffer.data() + unit.position;
-  // Every field first, into values kept aside: a field that needs more than
-  // a word leaves the items as they were.
-  std::int32_t integers[kWordsAtOnce];
-  float reals[kWordsAtOnce];
-  const bool byKinds = plainword::kKindsAvailable && columns <= plainword::kKindColumns &&
-                       unit.buffer.size() - unit.position >= plainword::kKindColumns;
-  if (!(byKinds ? valuesByKinds(record, plan, integers, reals)
-                : valuesByWords(record, plan, integers, reals)))
-    return false;
-  // The fields hold none, so the record's LF and CR stand after them.
-  const char* lf = static_cast<const char*>(
-      std::memchr(record + columns, '\n', unit.end - unit.position - columns));
+  // The fields hold no CR or LF once they are plain, so the record's LF
+  // stands after them; most records end in CR LF right there.
+  const char* after = record + columns;
+  const std::size_t left = unit.end - unit.position - columns;
+  const char* lf = left >= 2 && after[0] == '\r' && after[1] == '\n'
+                       ? after + 1
+                       : static_cast<const char*>(std::memchr(after, '\n', left));
   if (lf == nullptr) return false;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (plan.words[i].integer) {
-      **std::get_if<std::int32_t*>(&items[i]) = integers[i];
-    } else {
-      **std::get_if<float*>(&items[i]) = reals[i];
-    }
-  }
+  // The kinds are found for the kKindColumns bytes that end the buffer
+  // where fewer follow the record.
+  const std::size_t window =
+      std::min(unit.position, unit.buffer.size() - plainword::kKindColumns);
+  if (!valuesAtOnce(unit.buffer.data() + window, static_cast<unsigned>(unit.position - window),
+                    plan, items))
+    return false;
   unit.position += static_cast<std::size_t>(lf - record) + 1;
   ++unit.records;
   // As the planned read leaves them: the last field's columns, and no

@@ -100,8 +100,10 @@ struct ReadPlan {
   // One per field when every field can be read as a word within the plan's
   // columns (see readRecordAtOnce); empty otherwise.
   std::vector<PlannedWord> words;
-  std::uint64_t fieldStarts{0};  // with words: the first column of each field, one bit a column
-  std::uint64_t columnMask{0};   // the plan's columns, where they are kKindColumns or fewer
+  // With words, where the kinds of the record's columns serve every field
+  // (see plainword::judgeKinds): one per field, and where they lie.
+  std::vector<plainword::KindsField> kinds;
+  plainword::ColumnLayout layout;
 };
 
 // Plans the read of items of these kinds (the pointers themselves do not

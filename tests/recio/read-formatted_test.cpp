@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -565,25 +567,25 @@ struct ComparedRead {
   std::int64_t records{0};
 };
 
-// Reads the file record by record (at most five reads), all through one
+// Reads the file record by record (at most `reads` reads), all through one
 // prepared format and one set of buffers, planned or walked; the bytes left
 // in the file come last.
 std::vector<ComparedRead> readCompared(std::string_view format, std::string_view file, int MAXC,
-                                       bool planned, std::string& rest) {
+                                       bool planned, std::string& rest, int reads = 5) {
   ScratchInput data(file, ScratchInput::As::TextFile, "TOWER.MET");
   InputConnection& unit = data.unit;
   const PreparedFormat prepared = prepareFormat(format);
   FormattedReadBuffers buffers;
-  std::vector<ComparedRead> reads;
+  std::vector<ComparedRead> compared;
   std::int32_t IDAY = -1, IHOUR = -1;
   std::array<float, 7> V;
   V.fill(kUntouched);
   std::vector<FormattedItem> items{&IDAY, &IHOUR};
   for (int p = 0; p < MAXC; ++p) items.push_back(&V[static_cast<std::size_t>(p)]);
   ReadPlan plan;
-  if (planned && !planRead(prepared, items, plan)) return reads;
-  for (int r = 0; r < 5; ++r) {
-    ComparedRead& read = reads.emplace_back();
+  if (planned && !planRead(prepared, items, plan)) return compared;
+  for (int r = 0; r < reads; ++r) {
+    ComparedRead& read = compared.emplace_back();
     try {
       read.status = planned ? readFormatted(unit, prepared, plan, items, true, buffers)
                             : readFormatted(unit, prepared, items, true, buffers);
@@ -600,16 +602,19 @@ std::vector<ComparedRead> readCompared(std::string_view format, std::string_view
   }
   rest.clear();
   for (int c; (c = nextByte(unit)) != kEndOfFile;) rest += static_cast<char>(c);
-  return reads;
+  return compared;
 }
 
 // Returns whether the format was planned for MAXC values.
-bool expectPlannedEqualsWalked(std::string_view format, std::string_view file, int MAXC) {
+bool expectPlannedEqualsWalked(std::string_view format, std::string_view file, int MAXC,
+                               int reads = 5) {
   SCOPED_TRACE(std::string(format) + " | MAXC " + std::to_string(MAXC) + " | " +
-               std::string(file));
+               std::string(file.substr(0, 400)));
   std::string walkedRest, plannedRest;
-  const std::vector<ComparedRead> walked = readCompared(format, file, MAXC, false, walkedRest);
-  const std::vector<ComparedRead> planned = readCompared(format, file, MAXC, true, plannedRest);
+  const std::vector<ComparedRead> walked =
+      readCompared(format, file, MAXC, false, walkedRest, reads);
+  const std::vector<ComparedRead> planned =
+      readCompared(format, file, MAXC, true, plannedRest, reads);
   if (planned.empty()) return false;
   EXPECT_EQ(planned.size(), walked.size());
   for (std::size_t r = 0; r < planned.size() && r < walked.size(); ++r) {
@@ -875,6 +880,39 @@ const AtOnceCase kAtOnceCases[] = {
      "yyy"},
     {"(2I3,7F8.3)", 7, "182 14   30000     300  299000  123000    4000  29850016777217\n", "n"},
     {"(2I3,7F8.3)", 7, "182 14   30000     300  299000  123000    4000  29850016777216\n", "y"},
+    // One look at all columns must still tell the fields apart: a point
+    // that ends a field and one that starts the next, two points up to
+    // seven columns apart in one field, a field of a point alone or of
+    // blanks and a point, a minus last or alone.
+    {"(2I3,7F8.2)", 7,
+     "182 14    300..3000000  299.00 -.00001      4.  298.50-1234567\n"
+     "182 14  .1234.  -123.4 1234567    4.00      0.       . 299.0\n",
+     "yn"},
+    {"(2I3,7F8.2)", 7, "182 14  300.00    3.00  299.00.123456.    4.00  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  300.00    3.00  299.00  123.00  4.00 .  298.50  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.0-\n", "n"},
+    {"(2I3,7F8.2)", 7, "182 14  300.00    3.00  299.00  123.00    4.00       -  301.00\n", "n"},
+    {"(2I3,7F8.2)", 7, "182  .  300.00    3.00  299.00  123.00    4.00  298.50  301.00\n", "n"},
+    {"(2I4,7F1.0)", 7, "   1   2123456.\n  -1  -21234567\n   1   2.234567\n", "nyn"},
+    // Points whose decimals with kP pass one float division, or make a
+    // product of it, and fields whose d does: the words take them.
+    {"(2I3,3P,7F8.2)", 7,
+     "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\n"
+     "182 14 .1234567   3.00  299.00  123.00    4.00  298.50  301.00\n"
+     "182 14 1.234567   3.00  299.00  123.00    4.00  298.50  301.00\n",
+     "ynn"},
+    {"(2I3,-2P,7F8.2)", 7, "182 14   300.0    3.00     299  12.345      4.    -4.5 -301.00\n", "y"},
+    {"(2I3,7F8.9)", 7,
+     "182 14  300.00    3.00  299.00  123.00    4.00  298.50  301.00\n"
+     "182 14  300.00    3.00  299.00  123.00    4.00  298.50     301\n",
+     "yn"},
+    // Real fields of eight that start with a digit: eight digits, or seven
+    // and a point.
+    {"(2I3,7F8.2)", 7,
+     "182 14123456.7    3.00  299.00  123.00    4.00  298.50  301.00\n"
+     "182 141677721.16777216    4.00  298.50  301.00  301.00  301.00\n"
+     "182 14  300.00    3.00  299.00  123.00    4.00  298.5016777217\n",
+     "yyn"},
     // Fields of one character, loaded with those after them, and of eight.
     {"(I1,I2,7F3.1)", 7, "1142.34.5-.67.8 9. .1  0\n9-9-1.-2.-3.-4.-5.-6.-7.\n", "yy"},
     {"(2I8)", 0, "12345678-1234567\n       0       -\n", "yy"},
@@ -916,6 +954,94 @@ TEST(ReadFormatted, RecordsReadAtOnceAcrossBlocks) {
   EXPECT_NE(once.taken.find('y'), std::string::npos);
   EXPECT_NE(once.taken.find('n'), std::string::npos);  // across a block's end
   expectAtOnceIsPlanned("(2I3,7F8.2)", file, 7, once.taken, 60);
+  // The records across a block's end, read at once once the cursor holds
+  // them, against the walk.
+  expectPlannedEqualsWalked("(2I3,7F8.2)", file, 7, 61);
+}
+
+// Every width of field with its point at every place or none, a minus or
+// none, and its digits: at once, planned and walked alike, the integers
+// with and without a minus and the fields at the record's start
+// included. The records of a file shift against the block ends, so that
+// they also start near a block's end and run across it.
+std::string plainField(std::mt19937& random, int width, int point, bool minus, bool integer) {
+  // The digits run from first to the end, around the point; a real field
+  // keeps one digit at least.
+  const int last = integer ? width : point == width - 1 ? point - 1 : point >= 0 ? point : width - 1;
+  if (minus && last < 1) minus = false;
+  const int first = std::uniform_int_distribution<int>(minus ? 1 : 0, std::max(last, 0))(random);
+  std::string field(static_cast<std::size_t>(width), ' ');
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int k = first; k < width; ++k)
+    field[static_cast<std::size_t>(k)] = k == point ? '.' : static_cast<char>('0' + digit(random));
+  if (minus) field[static_cast<std::size_t>(first - 1)] = '-';
+  return field;
+}
+
+TEST(ReadFormatted, RecordsReadAtOnceWhereverPointsAndSignsStand) {
+  std::mt19937 random(62);
+  for (int width = 1; width <= 8; ++width) {
+    for (const char* scale : {"", "1P,", "-1P,"}) {
+      const std::string w = std::to_string(width);
+      const std::string format =
+          "(" + std::string(scale) + "2I" + w + ",7F" + w + "." + std::to_string(width / 3) + ")";
+      SCOPED_TRACE(format);
+      std::string file;
+      int record = 0;
+      for (int point = -1; point < width; ++point) {
+        for (int round = 0; round < 6; ++round, ++record) {
+          std::string line;
+          for (int f = 0; f < 9; ++f) {
+            const bool minus = (round + f) % 2 == 1;
+            line += plainField(random, width, f < 2 ? -1 : point, minus, f < 2);
+          }
+          // Now and then a field that is not plain.
+          if (round == 5) line[static_cast<std::size_t>(record % (9 * width))] = '+';
+          // Text after the fields and both line ends move the next record.
+          file += line + std::string(static_cast<std::size_t>(record % 5), ' ') +
+                  (record % 3 == 0 ? "\r\n" : "\n");
+        }
+      }
+      const int reads = record + 1;
+      const AtOnceReads once = readAtOnce(format, file, 7, true, reads);
+      // Nine columns hold no word for the third field of one.
+      EXPECT_EQ(once.taken.find('y') != std::string::npos, width > 1);
+      expectAtOnceIsPlanned(format, file, 7, once.taken, reads);
+      expectPlannedEqualsWalked(format, file, 7, reads);
+    }
+  }
+}
+
+// Short records start at every column near a block's end: the kinds of
+// those whole in the buffer are found for the buffer's last columns.
+TEST(ReadFormatted, RecordsReadAtOnceNearTheBlockEnd) {
+  const std::pair<std::string_view, int> forms[] = {
+      {"(2I3,2F8.2)", 2}, {"(I2,I1,F3.1,F5.0)", 2}, {"(2I4,7F7.3)", 7}};
+  for (const auto& [format, MAXC] : forms) {
+    SCOPED_TRACE(format);
+    std::string file;
+    int records = 0;
+    for (int i = 0; file.size() < 2600; ++i, ++records) {
+      char line[96];
+      if (format == "(2I3,2F8.2)") {
+        std::snprintf(line, sizeof line, "%3d%3d%8.2f%8.2f%s\n", i % 365, i % 24, 0.37 * i - 20,
+                      -1.5 * i, i % 4 == 1 ? "\r" : "");
+      } else if (format == "(I2,I1,F3.1,F5.0)") {
+        std::snprintf(line, sizeof line, "%2d%1d%3.1f%5d\n", i % 99, i % 10, 0.1 * (i % 99),
+                      i * 7 - 300);
+      } else {
+        std::snprintf(line, sizeof line, "%4d%4d%7.3f%7.2f%7.1f%7.0f%7.3f%7.2f%7.1f\n", i, -i,
+                      0.001 * i, -0.01 * i, 0.1 * i, 1.0 * i, -0.5, 12.5, -99.9);
+      }
+      file += line;
+    }
+    const AtOnceReads once = readAtOnce(format, file, MAXC, true, records + 1);
+    // Only the records across the two block ends are left to the planned
+    // read.
+    EXPECT_LE(std::count(once.taken.begin(), once.taken.end(), 'n'), 2);
+    expectAtOnceIsPlanned(format, file, MAXC, once.taken, records + 1);
+    expectPlannedEqualsWalked(format, file, MAXC, records + 1);
+  }
 }
 
 // A report that ends a read leaves the record it stood in with the
