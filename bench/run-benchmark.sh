@@ -315,19 +315,41 @@ done
 echo
 
 # Time linearity: ten times the hours should take about ten times as long.
+# Every run also pays a start-up (process creation, the control file, the
+# question) that does not grow with the hours; where the month was timed as
+# well, its time stands for that start-up and is taken off both, so that a
+# faster hour does not read as a loss of linearity. (Exactly linear hours
+# then give (10^6 - 720)/(10^5 - 720) = 10.07.)
 if [[ " $SIZES " == *" 100000 "* && " $SIZES " == *" 1000000 "* ]]; then
-  echo "linearity: time at 10^6 hours / time at 10^5 hours (target 9 to 11)"
+  net=0
+  [[ " $SIZES " == *" 720 "* ]] && net=1
+  if [ $net = 1 ]; then
+    echo "linearity: (time at 10^6 hours - time at 720) / (time at 10^5 hours - time at 720)"
+    echo "  (target 9 to 11; the plain ratio of the two times beside it)"
+  else
+    echo "linearity: time at 10^6 hours / time at 10^5 hours (target 9 to 11)"
+  fi
   for form in $FORMS; do
     for output in $OUTPUTS; do
+      month=$form-720-$output
       small=$form-100000-$output
       large=$form-1000000-$output
-      if [ -n "${failed[$small]:-}" ] || [ -n "${failed[$large]:-}" ]; then
+      if [ -n "${failed[$small]:-}" ] || [ -n "${failed[$large]:-}" ] ||
+         { [ $net = 1 ] && [ -n "${failed[$month]:-}" ]; }; then
         printf '  %-6s %-6s %7s\n' "$form" "$output" "-"
         continue
       fi
-      ratio=$(awk -v a="$(median "$scratch/times/$large.program")" \
-        -v b="$(median "$scratch/times/$small.program")" 'BEGIN {printf "%.2f", a / b}')
-      printf '  %-6s %-6s %7s  %s\n' "$form" "$output" "$ratio" "$(mark "$ratio" 9 11)"
+      large_time=$(median "$scratch/times/$large.program")
+      small_time=$(median "$scratch/times/$small.program")
+      plain=$(awk -v a="$large_time" -v b="$small_time" 'BEGIN {printf "%.2f", a / b}')
+      if [ $net = 1 ]; then
+        ratio=$(awk -v a="$large_time" -v b="$small_time" \
+          -v m="$(median "$scratch/times/$month.program")" 'BEGIN {printf "%.2f", (a - m) / (b - m)}')
+        printf '  %-6s %-6s %7s  %s  (plain %s)\n' "$form" "$output" "$ratio" \
+          "$(mark "$ratio" 9 11)" "$plain"
+      else
+        printf '  %-6s %-6s %7s  %s\n' "$form" "$output" "$plain" "$(mark "$plain" 9 11)"
+      fi
     done
   done
 fi
