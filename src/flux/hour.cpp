@@ -44,15 +44,17 @@ void prepareBoundedTerms(const RunConstants& c, const ControlData& control,
   terms.boundedPrepared = true;
 }
 
-// The double pass of an hour from its prepared terms; given says whether it
-// gave the hour.
+// The double pass of an hour; given says whether it gave the hour. With
+// kPrepared, every term of the control data is prepared already; otherwise
+// the hour computes the terms it reaches, into terms of its own.
+template <bool kPrepared>
 struct BoundedHour {
   BoundedArithmetic<> bounded;
   UnstableHour profile;
-  Hour<BoundedArithmetic<>, true> fast;
+  Hour<BoundedArithmetic<>, kPrepared> fast;
 
-  BoundedHour(const RunConstants& c, const ControlData& control, ControlTerms& terms)
-      : fast{bounded, c, control, terms.bounded} {}
+  BoundedHour(const RunConstants& c, const ControlData& control, KeptTerms<BoundedDouble>& terms)
+      : fast{bounded, c, control, terms} {}
   // Every operation of the double pass is taken in line: called one by
   // one, they would spend more on the calls than on the arithmetic.
   [[gnu::flatten]] HourResult compute(const HourRecord& record) {
@@ -80,7 +82,7 @@ HourResult computeHour(const RunConstants& c, const ControlData& control, Contro
   HourResult result;
   if constexpr (kDoublePassHolds) {
     if (!terms.boundedPrepared) prepareBoundedTerms(c, control, terms);
-    BoundedHour pass(c, control, terms);
+    BoundedHour<true> pass(c, control, terms.bounded);
     result = pass.compute(record);
     if (pass.given(unstable)) return result;
   }
@@ -88,8 +90,19 @@ HourResult computeHour(const RunConstants& c, const ControlData& control, Contro
   return result;
 }
 
+// An hour on its own computes only the terms of the control data it
+// reaches, in the double pass and, when that cannot give the hour, in the
+// exact computation.
 HourResult computeHour(const RunConstants& constants, const ControlData& control,
                        const HourRecord& record, UnstableHour* unstable) {
+  HourResult result;
+  if constexpr (kDoublePassHolds) {
+    KeptTerms<BoundedDouble> own;
+    BoundedHour<false> pass(constants, control, own);
+    result = pass.compute(record);
+    if (pass.given(unstable)) return result;
+  }
   ControlTerms terms;
-  return computeHour(constants, control, terms, record, unstable);
+  result = exactHour(constants, control, terms, record, unstable);
+  return result;
 }
