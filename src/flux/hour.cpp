@@ -1,6 +1,8 @@
 // The hourly computation.
 #include "flux/hour.h"
 
+#include <cmath>
+
 #include "flux/bounded-arithmetic.h"
 #include "flux/extended.h"
 #include "flux/hour-computation.h"
@@ -42,6 +44,14 @@ void prepareBoundedTerms(const RunConstants& c, const ControlData& control,
     if (bounded.doubtful) slot = kDoubtfulTerm;
   });
   terms.boundedPrepared = true;
+  // GAMMA and the heights are loaded at the start of every hour of the
+  // exact computation, where a load may fail whether the hour needs the
+  // value or not; an hour of the double pass takes them as kept. Doubt
+  // about one of them therefore leaves every hour to the exact computation.
+  const KeptTerms<BoundedDouble>& kept = terms.bounded;
+  terms.boundedUsable = true;
+  for (const auto* loaded : {&kept.GAMMA, &kept.Z0, &kept.Z1, &kept.Z2, &kept.Z3})
+    if (std::isnan((*loaded)->value)) terms.boundedUsable = false;
 }
 
 // The double pass of an hour; given says whether it gave the hour. With
@@ -82,9 +92,11 @@ HourResult computeHour(const RunConstants& c, const ControlData& control, Contro
   HourResult result;
   if constexpr (kDoublePassHolds) {
     if (!terms.boundedPrepared) prepareBoundedTerms(c, control, terms);
-    BoundedHour<true> pass(c, control, terms.bounded);
-    result = pass.compute(record);
-    if (pass.given(unstable)) return result;
+    if (terms.boundedUsable) {
+      BoundedHour<true> pass(c, control, terms.bounded);
+      result = pass.compute(record);
+      if (pass.given(unstable)) return result;
+    }
   }
   result = exactHour(c, control, terms, record, unstable);
   return result;

@@ -45,11 +45,13 @@ struct KeptTerms {
 // doubt about is kept as a not-a-number with a not-a-number bound, which
 // every operation of the pass refuses: an hour that needs it goes to the
 // exact computation (only control data that make such hours fail there
-// bring this about).
+// bring this about). Doubt about GAMMA or a height, which every hour loads,
+// leaves every hour to the exact computation.
 struct ControlTerms {
   KeptTerms<Extended> exact;
   KeptTerms<BoundedDouble> bounded;
   bool boundedPrepared{false};
+  bool boundedUsable{false};
 };
 
 // Fills the hour's result from its tower record. The slots of the control

@@ -87,6 +87,7 @@ ExactHour exactHour(const RunConstants& c, const ControlData& control, const Hou
 struct BoundedTerms {
   KeptTerms<BoundedDouble> terms;
   bool prepared{false};
+  bool usable{false};  // no doubt about GAMMA or a height, which every hour loads
 };
 
 // The double pass alone: what it gives, or nothing when it is in doubt.
@@ -102,7 +103,12 @@ std::optional<std::string> fastHour(const RunConstants& c, const ControlData& co
       if (preparing.doubtful) slot = kDoubtfulTerm;
     });
     kept.prepared = true;
+    const KeptTerms<BoundedDouble>& t = kept.terms;
+    kept.usable = !std::isnan(t.GAMMA->value) && !std::isnan(t.Z0->value) &&
+                  !std::isnan(t.Z1->value) && !std::isnan(t.Z2->value) &&
+                  !std::isnan(t.Z3->value);
   }
+  if (!kept.usable) return std::nullopt;
   BoundedArithmetic<kTerms, Host> arithmetic;
   Hour<BoundedArithmetic<kTerms, Host>, true> hour{arithmetic, c, control, kept.terms};
   UnstableHour profile;

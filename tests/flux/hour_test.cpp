@@ -150,22 +150,39 @@ const FailureCase kFailureCases[] = {
     {"a result too large for a 32-bit real",
      [](ControlData& c, HourRecord& r) { c.Z3 = 1.0f; r.V[5] = 3.0e38f; r.V[6] = -3.0e38f; },
      "M6104", "floating-point error: overflow", 132},
+    // Every hour loads the heights, a stable one too, where it needs none
+    // but Z1, Z2 and Z3.
+    {"a signalling not-a-number Z0 in a stable hour",
+     [](ControlData& c, HourRecord& r) { c.Z0 = std::bit_cast<float>(0xFF80D70Au); r.V[2] = 301.0f; },
+     "M6101", "floating-point error: invalid", 129},
+    {"a signalling not-a-number Z2 in a stable hour",
+     [](ControlData& c, HourRecord& r) { c.Z2 = std::bit_cast<float>(0x7FA00000u); r.V[2] = 301.0f; },
+     "M6101", "floating-point error: invalid", 129},
 };
 
+// Each failure as an hour on its own and as the first hour of a run, whose
+// double pass prepares every term of the control data first.
 TEST(ComputeHour, ArithmeticFailuresEndTheRun) {
   for (const auto& c : kFailureCases) {
-    SCOPED_TRACE(c.name);
-    ControlData control = workedControl();
-    HourRecord record = workedRecord();
-    c.change(control, record);
-    try {
-      computeHour(makeRunConstants(), control, record);
-      ADD_FAILURE() << "no report";
-    } catch (const RunReport& report) {
-      EXPECT_EQ(report.code, c.code);
-      EXPECT_EQ(report.where, "MATH");
-      EXPECT_EQ(report.message, c.message);
-      EXPECT_EQ(report.exitStatus, c.exitStatus);
+    for (const bool run : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (run ? ", in a run" : ", on its own"));
+      ControlData control = workedControl();
+      HourRecord record = workedRecord();
+      c.change(control, record);
+      ControlTerms terms;
+      try {
+        if (run) {
+          computeHour(makeRunConstants(), control, terms, record);
+        } else {
+          computeHour(makeRunConstants(), control, record);
+        }
+        ADD_FAILURE() << "no report";
+      } catch (const RunReport& report) {
+        EXPECT_EQ(report.code, c.code);
+        EXPECT_EQ(report.where, "MATH");
+        EXPECT_EQ(report.message, c.message);
+        EXPECT_EQ(report.exitStatus, c.exitStatus);
+      }
     }
   }
 }
