@@ -3,6 +3,7 @@
 // they work on, from the arithmetic it is given.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -250,3 +251,27 @@ struct Hour {
     return result;
   }
 };
+
+// The double pass's terms of the control data, all computed at once, each
+// in an arithmetic of its own: a term that arithmetic doubts is kept as a
+// not-a-number (kDoubtfulTerm), which every use refuses. True when the
+// terms serve the hours: GAMMA and the heights are loaded at the start of
+// every hour of the exact computation, where a load may fail whether the
+// hour needs the value or not, while an hour of the double pass takes them
+// as kept; doubt about one of them leaves every hour to the exact
+// computation.
+template <typename Bounded>
+bool prepareDoublePassTerms(const RunConstants& c, const ControlData& control,
+                            KeptTerms<BoundedDouble>& kept) {
+  Bounded bounded;
+  Hour<Bounded> preparing{bounded, c, control, kept};
+  preparing.prepareTerms([&](std::optional<BoundedDouble>& slot, auto compute) {
+    bounded.doubtful = false;
+    compute();
+    if (bounded.doubtful) slot = kDoubtfulTerm;
+  });
+  bool usable = true;
+  for (const auto* loaded : {&kept.GAMMA, &kept.Z0, &kept.Z1, &kept.Z2, &kept.Z3})
+    usable = usable && !std::isnan((*loaded)->value);
+  return usable;
+}

@@ -1,8 +1,6 @@
 // The hourly computation.
 #include "flux/hour.h"
 
-#include <cmath>
-
 #include "flux/bounded-arithmetic.h"
 #include "flux/extended.h"
 #include "flux/hour-computation.h"
@@ -30,28 +28,6 @@ HourResult exactHour(const RunConstants& c, const ControlData& control, ControlT
   HourResult result = exact.compute(record, profile);
   if (unstable && exact.unstableHour) *unstable = profile;
   return result;
-}
-
-// The double pass's terms of the control data, all computed at once; a term
-// in doubt is kept as a not-a-number.
-void prepareBoundedTerms(const RunConstants& c, const ControlData& control,
-                         ControlTerms& terms) {
-  BoundedArithmetic<> bounded;
-  Hour<BoundedArithmetic<>> preparing{bounded, c, control, terms.bounded};
-  preparing.prepareTerms([&](std::optional<BoundedDouble>& slot, auto compute) {
-    bounded.doubtful = false;
-    compute();
-    if (bounded.doubtful) slot = kDoubtfulTerm;
-  });
-  terms.boundedPrepared = true;
-  // GAMMA and the heights are loaded at the start of every hour of the
-  // exact computation, where a load may fail whether the hour needs the
-  // value or not; an hour of the double pass takes them as kept. Doubt
-  // about one of them therefore leaves every hour to the exact computation.
-  const KeptTerms<BoundedDouble>& kept = terms.bounded;
-  terms.boundedUsable = true;
-  for (const auto* loaded : {&kept.GAMMA, &kept.Z0, &kept.Z1, &kept.Z2, &kept.Z3})
-    if (std::isnan((*loaded)->value)) terms.boundedUsable = false;
 }
 
 // The double pass of an hour; given says whether it gave the hour. With
@@ -91,7 +67,10 @@ HourResult computeHour(const RunConstants& c, const ControlData& control, Contro
   // stored field by field just before, would be read back at a stall).
   HourResult result;
   if constexpr (kDoublePassHolds) {
-    if (!terms.boundedPrepared) prepareBoundedTerms(c, control, terms);
+    if (!terms.boundedPrepared) {
+      terms.boundedUsable = prepareDoublePassTerms<BoundedArithmetic<>>(c, control, terms.bounded);
+      terms.boundedPrepared = true;
+    }
     if (terms.boundedUsable) {
       BoundedHour<true> pass(c, control, terms.bounded);
       result = pass.compute(record);

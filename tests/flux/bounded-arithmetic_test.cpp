@@ -87,7 +87,7 @@ ExactHour exactHour(const RunConstants& c, const ControlData& control, const Hou
 struct BoundedTerms {
   KeptTerms<BoundedDouble> terms;
   bool prepared{false};
-  bool usable{false};  // no doubt about GAMMA or a height, which every hour loads
+  bool usable{false};
 };
 
 // The double pass alone: what it gives, or nothing when it is in doubt.
@@ -95,18 +95,8 @@ template <ErrorTerms kTerms, typename Host = HostFunctions>
 std::optional<std::string> fastHour(const RunConstants& c, const ControlData& control,
                                     BoundedTerms& kept, const HourRecord& record) {
   if (!kept.prepared) {
-    BoundedArithmetic<kTerms, Host> preparing;
-    Hour<BoundedArithmetic<kTerms, Host>> hour{preparing, c, control, kept.terms};
-    hour.prepareTerms([&](std::optional<BoundedDouble>& slot, auto compute) {
-      preparing.doubtful = false;
-      compute();
-      if (preparing.doubtful) slot = kDoubtfulTerm;
-    });
+    kept.usable = prepareDoublePassTerms<BoundedArithmetic<kTerms, Host>>(c, control, kept.terms);
     kept.prepared = true;
-    const KeptTerms<BoundedDouble>& t = kept.terms;
-    kept.usable = !std::isnan(t.GAMMA->value) && !std::isnan(t.Z0->value) &&
-                  !std::isnan(t.Z1->value) && !std::isnan(t.Z2->value) &&
-                  !std::isnan(t.Z3->value);
   }
   if (!kept.usable) return std::nullopt;
   BoundedArithmetic<kTerms, Host> arithmetic;
