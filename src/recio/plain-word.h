@@ -239,6 +239,90 @@ inline void kindsOf(const char* window, unsigned skip, ColumnKinds& kinds) {
 #endif
 }
 
+// The columns of a record that end a numeric field before its width: a
+// comma, or the CR or LF that ends the record's data, one bit a column,
+// found for the kKindColumns bytes at window as kindsOf finds kinds.
+struct ColumnStops {
+  std::uint64_t commas{0};
+  std::uint64_t ends{0};  // CR and LF
+};
+
+inline void stopsOf(const char* window, unsigned skip, ColumnStops& stops) {
+#if TOWERFLUX_KINDS_BY_SIXTEEN
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  std::uint64_t commas = 0, ends = 0;
+  for (unsigned k = 0; k < kKindColumns; k += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + k));
+    const auto bits = [k](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << k;
+    };
+    commas |= bits(_mm_cmpeq_epi8(c, comma));
+    ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(c, lf)));
+  }
+  stops.commas = commas >> skip;
+  stops.ends = ends >> skip;
+#else
+  (void)window, (void)skip, (void)stops;
+#endif
+}
+
+// Whether a comma stands among the sixteen bytes at at.
+inline bool commaInSixteen(const char* at) {
+#if TOWERFLUX_KINDS_BY_SIXTEEN
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(','))) != 0;
+#else
+  (void)at;
+  return false;
+#endif
+}
+
+// The value of a field of n characters (0 to 8) that starts first columns
+// into the record, read from the kinds of its columns as wordShape and the
+// field conversions would read its word with blanks before it: perhaps a
+// minus first, then digits with at most one point; no point in an integer
+// field, a digit in a real one. False where the field is not of that form
+// or the real of its digits is not one float operation away.
+inline bool integerFromKinds(const ColumnKinds& kinds, unsigned skip, unsigned first, unsigned n,
+                             std::int32_t& value) {
+  const std::uint64_t columns = (std::uint64_t{1} << n) - 1;
+  const unsigned at = first & 63;  // n is 0 where first is past the columns
+  const std::uint64_t digits = kinds.digits >> at & columns;
+  const bool minus = (kinds.minus >> at & columns & 1) != 0;
+  if ((digits | static_cast<std::uint64_t>(minus)) != columns) return false;
+  const std::uint64_t keep = n == 0 ? 0 : ~lowBytes(8 - n);
+  const auto magnitude = static_cast<std::int32_t>(wordDigits(
+      load(reinterpret_cast<const char*>(kinds.values) + kLeadRoom + skip + first + n - 8) & keep));
+  value = minus ? -magnitude : magnitude;
+  return true;
+}
+
+inline bool realFromKinds(const ColumnKinds& kinds, unsigned skip, unsigned first, unsigned n,
+                          int impliedDecimals, int scaleFactor, float& value) {
+  const std::uint64_t columns = (std::uint64_t{1} << n) - 1;
+  const unsigned at = first & 63;
+  const std::uint64_t digits = kinds.digits >> at & columns;
+  const std::uint64_t points = kinds.points >> at & columns;
+  const bool minus = (kinds.minus >> at & columns & 1) != 0;
+  if ((digits | points | static_cast<std::uint64_t>(minus)) != columns || digits == 0 ||
+      (points & (points - 1)) != 0)
+    return false;
+  std::uint64_t values =
+      load(reinterpret_cast<const char*>(kinds.values) + kLeadRoom + skip + first + n - 8) &
+      ~lowBytes(8 - n);
+  long decimals = impliedDecimals;
+  if (points != 0) {
+    // The digits before the point move up into its byte.
+    const auto place = static_cast<unsigned>(std::countr_zero(points));
+    decimals = static_cast<long>(n - 1 - place);
+    const std::uint64_t before = lowBytes(8 - n + place);
+    values += (values & before) * 0xFF;
+  }
+  return realFromDigits(wordDigits(values), decimals, scaleFactor, minus, value);
+}
+
 // Where the fields of a plan lie among its columns, one bit a column: what
 // one look at a record's kinds needs to tell whether every field is plain.
 struct ColumnLayout {

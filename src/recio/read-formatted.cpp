@@ -582,6 +582,18 @@ bool valuesAtOnce(const char* window, unsigned skip, const ReadPlan& plan,
   return true;
 }
 
+// A plan without moves whose fields are each of 1 to kKindColumns
+// characters: the stops of a record's first columns cut all of them.
+void planCuts(ReadPlan& plan) {
+  plan.cutAtOnce = false;
+  if (!plainword::kKindsAvailable || !plan.withoutMoves || plan.fields.empty() ||
+      plan.fields.size() > kWordsAtOnce)
+    return;
+  for (const PlannedField& f : plan.fields)
+    if (f.width < 1 || f.width > static_cast<std::int32_t>(plainword::kKindColumns)) return;
+  plan.cutAtOnce = true;
+}
+
 bool planFields(const PreparedFormat& format, std::span<const FormattedItem> items,
                 ReadPlan& plan) {
   plan.fields.clear();
@@ -604,7 +616,8 @@ bool planFields(const PreparedFormat& format, std::span<const FormattedItem> ite
                                                                     : false;
         if (!fits) return false;
         const auto first = static_cast<std::uint32_t>(plan.moves.size()) - movesBefore;
-        plan.fields.push_back({i, scaleFactor, first, movesBefore, isIntegerField(e.edit)});
+        plan.fields.push_back(
+            {i, scaleFactor, first, movesBefore, isIntegerField(e.edit), e.width, e.digits});
         plan.withoutMoves = plan.withoutMoves && movesBefore == 0;
         plan.columns += e.width;
         movesBefore = 0;
@@ -648,9 +661,11 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
   plan.words.clear();
   plan.kinds.clear();
   plan.layout = {};
+  plan.cutAtOnce = false;
   if (!planFields(format, items, plan)) return false;
   planWords(format, plan);
   planKinds(plan);
+  planCuts(plan);
   return true;
 }
 
@@ -691,10 +706,145 @@ bool readRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
   return true;
 }
 
+namespace {
+
+// readCommaRecordAtOnce once the record is known to lie in the unit's
+// buffer from its first byte. Kept out of line, so that the records of
+// fixed columns it is not for pay only for the look for a comma.
+[[gnu::noinline]] bool commaRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
+                                         std::span<const FormattedItem> items,
+                                         FormattedReadBuffers& buffers) {
+  const std::size_t count = plan.fields.size();
+  const char* record = unit.buffer.data() + unit.position;
+  // The stops are found for the kKindColumns bytes that end the buffer
+  // where fewer follow the record; the columns known are those of the
+  // window that hold bytes delivered.
+  const std::size_t window =
+      std::min(unit.position, unit.buffer.size() - plainword::kKindColumns);
+  const auto skip = static_cast<unsigned>(unit.position - window);
+  plainword::ColumnStops stops;
+  plainword::stopsOf(unit.buffer.data() + window, skip, stops);
+  const auto known = static_cast<unsigned>(
+      std::min<std::size_t>(plainword::kKindColumns - skip, unit.end - unit.position));
+  const std::uint64_t inKnown =
+      known == plainword::kKindColumns ? ~std::uint64_t{0} : (std::uint64_t{1} << known) - 1;
+  // A record without a comma in its first columns is left to the reads
+  // by widths: the shortcut above, or the planned read's columns.
+  if ((stops.commas & inKnown) == 0) return false;
+  const std::uint64_t ends = stops.ends & inKnown;
+  const std::uint64_t cuts = (stops.commas & inKnown) | ends;
+  // Every field is cut first, as takeField cuts it; a cut beyond the known
+  // columns leaves the record to the planned read. Their values follow.
+  unsigned firsts[kWordsAtOnce], lengths[kWordsAtOnce];
+  unsigned column = 0;  // characters of the record before the next field
+  // Most such records end every field at a comma before its width, and the
+  // last at a comma or at the end of the data: the fields are then the
+  // columns between the first cuts.
+  std::uint64_t rest = cuts;
+  bool byCuts = true;
+  for (std::size_t i = 0; i < count && byCuts; ++i) {
+    byCuts = rest != 0;
+    const auto stop = static_cast<unsigned>(std::countr_zero(rest));
+    rest &= rest - 1;
+    firsts[i] = column;
+    lengths[i] = stop - column;
+    byCuts &= lengths[i] < static_cast<unsigned>(plan.fields[i].width);
+    column = stop + 1;
+  }
+  if (byCuts) {
+    // An end before the last cut would leave the later fields without
+    // characters; one at the last cut ends the data there.
+    const unsigned lastCut = column - 1;
+    byCuts = (ends & ((std::uint64_t{1} << lastCut) - 1)) == 0;
+    if ((ends >> lastCut & 1) != 0) column = lastCut;
+  }
+  if (!byCuts) {
+    column = 0;
+    bool ended = false;  // a field ran into the end of the record's data
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto width = static_cast<unsigned>(plan.fields[i].width);
+      firsts[i] = column;
+      lengths[i] = 0;
+      if (ended) continue;
+      if (column >= known) return false;
+      const auto stop = static_cast<unsigned>(std::countr_zero(cuts >> column));
+      if (stop < width) {
+        // A comma is consumed with the field; the CR or LF that ends the
+        // data ends the record for the later fields too.
+        lengths[i] = stop;
+        ended = (ends >> (column + stop) & 1) != 0;
+        column += ended ? stop : stop + 1;
+      } else {
+        if (column + width > known) return false;
+        lengths[i] = width;
+        column += width;
+      }
+    }
+  }
+  // Each field without its leading blanks, as its word with blanks before
+  // it converts: a field without characters is all blanks.
+  plainword::ColumnKinds kinds;
+  plainword::kindsOf(unit.buffer.data() + window, skip, kinds);
+  std::int32_t integers[kWordsAtOnce];
+  float reals[kWordsAtOnce];
+  bool plain = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlannedField& f = plan.fields[i];
+    const unsigned length = lengths[i];
+    const unsigned lead =
+        std::min(length, static_cast<unsigned>(std::countr_one(kinds.blanks >> (firsts[i] & 63))));
+    const unsigned first = firsts[i] + lead, n = length - lead;
+    if (n > 8) return false;
+    plain &= f.integer ? plainword::integerFromKinds(kinds, skip, first, n, integers[i])
+                       : plainword::realFromKinds(kinds, skip, first, n, f.decimals,
+                                                  f.scaleFactor, reals[i]);
+  }
+  if (!plain) return false;
+  // The record ends at the LF where its data ended, or at the first after
+  // the fields.
+  const void* lf = std::memchr(record + column, '\n', unit.end - unit.position - column);
+  if (lf == nullptr) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (plan.fields[i].integer) {
+      **std::get_if<std::int32_t*>(&items[i]) = integers[i];
+    } else {
+      **std::get_if<float*>(&items[i]) = reals[i];
+    }
+  }
+  unit.position += static_cast<std::size_t>(static_cast<const char*>(lf) - record) + 1;
+  ++unit.records;
+  // As the planned read leaves them: the last field's columns, and no
+  // record kept.
+  buffers.record.clear();
+  ReadPlace& place = buffers.place;
+  place.item = count;
+  place.inRecord = false;
+  place.firstColumn = static_cast<std::int64_t>(firsts[count - 1]) + 1;
+  place.lastColumn = static_cast<std::int64_t>(firsts[count - 1] + lengths[count - 1]);
+  return true;
+}
+
+}  // namespace
+
+bool readCommaRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
+                           std::span<const FormattedItem> items, FormattedReadBuffers& buffers) {
+  if (!plan.cutAtOnce || plan.fields.size() != items.size() || buffers.watcher != nullptr ||
+      unit.kind != InputKind::TextFile || unit.position >= unit.end)
+    return false;
+  // Records of commas hold one among their first sixteen columns, records
+  // of fixed columns wider than a word none: these go to the planned read
+  // at once.
+  if (unit.position + 16 <= unit.buffer.size() &&
+      !plainword::commaInSixteen(unit.buffer.data() + unit.position))
+    return false;
+  return commaRecordAtOnce(unit, plan, items, buffers);
+}
+
 int readFormatted(InputConnection& unit, const PreparedFormat& format, const ReadPlan& plan,
                   std::span<const FormattedItem> items, bool endBranch,
                   FormattedReadBuffers& buffers) {
   if (!plan.words.empty() && readRecordAtOnce(unit, plan, items, buffers)) return 0;
+  if (plan.cutAtOnce && readCommaRecordAtOnce(unit, plan, items, buffers)) return 0;
   FormattedRead read(unit, format, endBranch, buffers);
   return keepingRecord(read, [&] { return read.runPlanned(plan, items); });
 }

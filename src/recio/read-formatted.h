@@ -81,6 +81,8 @@ struct PlannedField {
   std::uint32_t firstMove{0};       // its moves: moves[firstMove, firstMove + moveCount)
   std::uint32_t moveCount{0};
   bool integer{false};              // an I field for an integer item, else a real field
+  std::int32_t width{0};            // the field's w
+  std::int32_t decimals{0};         // its d
 };
 
 // A field of a plan without moves, of one to eight characters, as one word
@@ -104,6 +106,9 @@ struct ReadPlan {
   // (see plainword::judgeKinds): one per field, and where they lie.
   std::vector<plainword::KindsField> kinds;
   plainword::ColumnLayout layout;
+  // Every field of a plan without moves can be cut from a record's first
+  // columns at once, commas included (see readCommaRecordAtOnce).
+  bool cutAtOnce{false};
 };
 
 // Plans the read of items of these kinds (the pointers themselves do not
@@ -128,6 +133,22 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format, const Rea
 // always take the planned read.
 bool readRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
                       std::span<const FormattedItem> items, FormattedReadBuffers& buffers);
+
+// The planned read of a tower record whose fields commas end, taken at
+// once: the record lies whole in the unit's buffer, from its first byte,
+// with a comma among its first plainword::kKindColumns columns; its fields
+// are cut within those columns as the planned read cuts them (each at its
+// width, at a comma, which goes with it, or at the end of the record's
+// data, after which the fields find no characters); and every field so
+// cut is, after its leading blanks, at most eight characters in the plain
+// form of one word (perhaps a minus, then digits with at most one point;
+// an integer field may be empty). The read is then the planned read, with
+// its values, place, record counted and bytes left; it returns true.
+// Otherwise it changes nothing and returns false, and the planned read
+// takes the record. A watcher, the console and plans without cutAtOnce
+// always take the planned read.
+bool readCommaRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
+                           std::span<const FormattedItem> items, FormattedReadBuffers& buffers);
 
 // The fixed format A80 through which the format line is read.
 const PreparedFormat& fixedFormatA80();

@@ -253,7 +253,10 @@ RunOutcome readAll(InputConnection& unit, int MAXC, ReadMode mode, const std::st
     const bool planned = mode == ReadMode::Planned || mode == ReadMode::PlannedInFull;
     if (planned && r == 0) {
       if (!planRead(once, items, plan)) return outcome;
-      if (mode == ReadMode::PlannedInFull) plan.words.clear();
+      if (mode == ReadMode::PlannedInFull) {
+        plan.words.clear();
+        plan.cutAtOnce = false;
+      }
     }
     ReadOutcome read;
     try {

@@ -753,13 +753,17 @@ struct AtOnceReads {
   std::string rest;
 };
 
+// Which shortcut a read tries first: none (the planned read alone, its
+// words dropped), readRecordAtOnce or readCommaRecordAtOnce.
+enum class Shortcut { None, Columns, Commas };
+
 // Reads up to `reads` records of the file, after a first record that fills
-// the unit's buffer, through one plan: with atOnce,
-// each first through readRecordAtOnce, which must leave the unit, the
-// buffers and the items as they were when it declines; without, through the
-// planned read alone, its words dropped.
-AtOnceReads readAtOnce(std::string_view format, std::string_view file, int MAXC, bool atOnce,
-                       int reads = 5) {
+// the unit's buffer, through one plan: each first through the shortcut,
+// which must leave the unit, the buffers and the items as they were when
+// it declines; then through the planned read, which then tries no comma
+// shortcut of its own.
+AtOnceReads readAtOnce(std::string_view format, std::string_view file, int MAXC,
+                       Shortcut shortcut, int reads = 5) {
   ScratchInput data("first\n" + std::string(file), ScratchInput::As::TextFile, "TOWER.MET");
   InputConnection& unit = data.unit;
   EXPECT_EQ(skipRecord(unit), '\n');
@@ -776,7 +780,17 @@ AtOnceReads readAtOnce(std::string_view format, std::string_view file, int MAXC,
     ADD_FAILURE() << "not planned";
     return out;
   }
-  if (!atOnce) plan.words.clear();
+  ReadPlan planned = plan;
+  planned.cutAtOnce = false;
+  if (shortcut == Shortcut::None) planned.words.clear();
+  const auto atOnce = [&] {
+    switch (shortcut) {
+      case Shortcut::Columns: return readRecordAtOnce(unit, plan, items, buffers);
+      case Shortcut::Commas: return readCommaRecordAtOnce(unit, plan, items, buffers);
+      case Shortcut::None: break;
+    }
+    return false;
+  };
   for (int r = 0; r < reads; ++r) {
     ComparedRead& read = out.reads.emplace_back();
     try {
@@ -784,7 +798,8 @@ AtOnceReads readAtOnce(std::string_view format, std::string_view file, int MAXC,
       const std::int64_t records = unit.records;
       const std::int32_t day = IDAY;
       const std::array<float, 7> values = V;
-      if (atOnce && readRecordAtOnce(unit, plan, items, buffers)) {
+      const ReadPlace place = buffers.place;
+      if (atOnce()) {
         out.taken += 'y';
       } else {
         out.taken += 'n';
@@ -793,7 +808,9 @@ AtOnceReads readAtOnce(std::string_view format, std::string_view file, int MAXC,
         EXPECT_EQ(IDAY, day);
         using Bits = std::array<std::uint32_t, 7>;
         EXPECT_EQ(std::bit_cast<Bits>(V), std::bit_cast<Bits>(values));
-        read.status = readFormatted(unit, prepared, plan, items, true, buffers);
+        EXPECT_EQ(buffers.place.firstColumn, place.firstColumn);
+        EXPECT_EQ(buffers.place.lastColumn, place.lastColumn);
+        read.status = readFormatted(unit, prepared, planned, items, true, buffers);
       }
     } catch (const RunReport& report) {
       read.code = report.code;
@@ -812,9 +829,10 @@ AtOnceReads readAtOnce(std::string_view format, std::string_view file, int MAXC,
 }
 
 void expectAtOnceIsPlanned(std::string_view format, std::string_view file, int MAXC,
-                           std::string_view taken, int reads = 5) {
-  const AtOnceReads once = readAtOnce(format, file, MAXC, true, reads);
-  const AtOnceReads full = readAtOnce(format, file, MAXC, false, reads);
+                           std::string_view taken, int reads = 5,
+                           Shortcut shortcut = Shortcut::Columns) {
+  const AtOnceReads once = readAtOnce(format, file, MAXC, shortcut, reads);
+  const AtOnceReads full = readAtOnce(format, file, MAXC, Shortcut::None, reads);
   EXPECT_EQ(once.taken, taken);
   ASSERT_EQ(once.reads.size(), full.reads.size());
   for (std::size_t r = 0; r < once.reads.size(); ++r) {
@@ -950,7 +968,7 @@ TEST(ReadFormatted, RecordsReadAtOnceAcrossBlocks) {
                   i % 7 == 3 ? "\r" : "");
     file += line;
   }
-  const AtOnceReads once = readAtOnce("(2I3,7F8.2)", file, 7, true, 60);
+  const AtOnceReads once = readAtOnce("(2I3,7F8.2)", file, 7, Shortcut::Columns, 60);
   EXPECT_NE(once.taken.find('y'), std::string::npos);
   EXPECT_NE(once.taken.find('n'), std::string::npos);  // across a block's end
   expectAtOnceIsPlanned("(2I3,7F8.2)", file, 7, once.taken, 60);
@@ -1003,7 +1021,7 @@ TEST(ReadFormatted, RecordsReadAtOnceWhereverPointsAndSignsStand) {
         }
       }
       const int reads = record + 1;
-      const AtOnceReads once = readAtOnce(format, file, 7, true, reads);
+      const AtOnceReads once = readAtOnce(format, file, 7, Shortcut::Columns, reads);
       // Nine columns hold no word for the third field of one.
       EXPECT_EQ(once.taken.find('y') != std::string::npos, width > 1);
       expectAtOnceIsPlanned(format, file, 7, once.taken, reads);
@@ -1035,12 +1053,148 @@ TEST(ReadFormatted, RecordsReadAtOnceNearTheBlockEnd) {
       }
       file += line;
     }
-    const AtOnceReads once = readAtOnce(format, file, MAXC, true, records + 1);
+    const AtOnceReads once = readAtOnce(format, file, MAXC, Shortcut::Columns, records + 1);
     // Only the records across the two block ends are left to the planned
     // read.
     EXPECT_LE(std::count(once.taken.begin(), once.taken.end(), 'n'), 2);
     expectAtOnceIsPlanned(format, file, MAXC, once.taken, records + 1);
     expectPlannedEqualsWalked(format, file, MAXC, records + 1);
+  }
+}
+
+// Records of commas read at once. readCommaRecordAtOnce cuts the fields as
+// the planned read does: at a comma, which goes with the field, at the
+// field's width, or at the end of the record's data, after which the
+// fields are empty; it takes a record only where every field is then a
+// plain word.
+const AtOnceCase kCommaCases[] = {
+    // The usual records, and the signs, points and blanks of plain fields;
+    // an integer field of blanks, of a minus alone or of nothing is 0.
+    {"(2I5,7F10.0)", 7,
+     "1,1,267.47,3.19,267.83,95.26,3.81,268.07,266.79\r\n"
+     "-1,-23,-.5,0.,-0,5,.25,-1234567,1.5\n"
+     "  182,  14,   300.00, 3.0,  -1.5,  .5,     4,  5.,6\n"
+     "   -,,1,2,3,4,5,6,7\r\n",
+     "yyyy"},
+    // Fields of nothing between commas, where the planned read finds an
+    // empty real field.
+    {"(2I5,7F10.0)", 7, "1,2,3.5,,4,5,6,7,8\n", "n"},
+    {"(2I5,7F10.0)", 7, ",,1,2,3,4,5,6,7\n,-,1,2,3,4,5,6,7\n    -,,1,2,3,4,5,6,7\n", "yyn"},
+    // A field that fills its width leaves the comma after it to the next
+    // field, which ends there without characters.
+    {"(3I2)", 0, "1234,56\n12,3456\n", "yy"},
+    {"(2I3,7F8.2)", 7, "182 14  300.00,   3.00,1,2,3,4,5\n", "n"},
+    {"(2I3,7F8.2)", 7, "182,14,300.00 3.00,299.00,123.00,4.00,298.50,301.00\n", "n"},
+    {"(I2,I3,7F3.1)", 7,
+     "1,23,4.56.78.9-.12,3.,6\n"
+     "1212,4.56.78.9-.12.34.5 6,\n"
+     "1,23,4.5,6.7,8.9,-.1,2.3,4.5,6\n",
+     "yyn"},
+    // Blanks after a value, a plus, a tab, an exponent, two points, a
+    // minus inside: the character by character conversion takes them.
+    {"(2I5,7F10.0)", 7, "182 ,14,1,2,3,4,5,6,7\n", "n"},
+    {"(2I5,7F10.0)", 7, "182,+14,1,2,3,4,5,6,7\n", "n"},
+    {"(2I5,7F10.0)", 7, "182,14,\t1,2,3,4,5,6,7\n", "n"},
+    {"(2I5,7F10.0)", 7, "182,14,1,2,3E1,4,5,6,7\n", "n"},
+    {"(2I5,7F10.0)", 7, "182,14,1,2,3.1.,4,5,6,7\n", "n"},
+    {"(2I5,7F10.0)", 7, "182,14,1,2,3-1,4,5,6,7\n", "n"},
+    {"(2I5,7F10.0)", 7, "182,14,1,2,x,4,5,6,7\n", "n"},
+    // Fields of more than eight characters after their blanks, of eight,
+    // and a real of more digits than a float holds exactly.
+    {"(2I10,7F10.0)", 7,
+     "   12345678,1,2,3,4,5,6,7,8\n"
+     "123456789,1,2,3,4,5,6,7,8\n"
+     "1,1,12345.67,2,3,4,5,6,7\n"
+     "1,1,1234567.8,2,3,4,5,6,7\n"
+     "1,1,16777216,2,3,4,5,6,7\n"
+     "1,1,16777217,2,3,4,5,6,7\n",
+     "ynynyn"},
+    // Scale factors and implied decimals apply as to any field.
+    {"(2I5,2P,3F10.2,-1P,4F10.3)", 7, "1,2,300,3.5,-4,12345,.5,-0,7.\n", "y"},
+    // The end of the data: a CR that ends it before the fields do, a record
+    // cut short, text after the last field, a comma just after it, a last
+    // line without LF.
+    {"(2I5)", 0, "1\r,2\n7\n,\n\r\n", "yyyn"},
+    {"(2I5,7F10.0)", 7, "1,2,3,4,5,6,7,8\r,9\n", "n"},
+    {"(2I5,7F10.0)", 7, "1,2,3.5\n", "n"},
+    {"(2I5,2F10.0)", 2,
+     "1,2,3.5,4.25,junk and more,\r\n"
+     "1,2,3.5,4.25,\n"
+     "1,2,3.5,      4.25xyz\r\n"
+     "1,2,3.5,4.25",
+     "yyyn"},
+    {"(2I5,2F4.0)", 2, "1,2,3.5,4.25xyz\n1,2,3.50,4.25xyz\n1,2,3.50,4.2,\n", "ynn"},
+    // Fields past the first 64 columns, and records of no comma: the
+    // planned read takes them.
+    {"(2I5,7F10.0)", 7, "1,2,3,4,5,6,                                                7,8,9\n", "n"},
+    {"(2I5,7F10.0)", 7, "  182   14    300.00      3.00    299.00    123.00\n", "n"},
+    {"(2I5,7F10.0)", 7, "", ""},
+};
+
+TEST(ReadFormatted, RecordsOfCommasReadAtOnceAreThePlannedRead) {
+  for (const auto& c : kCommaCases) {
+    SCOPED_TRACE(std::string(c.format) + " | " + std::string(c.file));
+    expectAtOnceIsPlanned(c.format, c.file, c.MAXC, c.taken, 6, Shortcut::Commas);
+    expectPlannedEqualsWalked(c.format, c.file, c.MAXC, 6);
+  }
+}
+
+// Commas wherever they stand: each field of a record ends at a comma, at
+// its width (a comma just after it then ending the next field) or at the
+// record's end, its value with blanks before it, a minus and a point at
+// every place or none. The records shift against the block ends, so that
+// some start near a block's end and some run across it.
+std::string commaField(std::mt19937& random, int width, bool integer) {
+  const int room = std::min(width, 8);
+  std::uniform_int_distribution<int> digits(1, std::max(1, room - 1)), digit(0, 9);
+  std::string value;
+  for (int d = digits(random); d > 0; --d) value += static_cast<char>('0' + digit(random));
+  const auto fits = [&] { return value.size() < static_cast<std::size_t>(room); };
+  if (!integer && random() % 2 == 0 && fits())
+    value.insert(random() % (value.size() + 1), 1, '.');
+  if (random() % 3 == 0 && fits()) value.insert(0, 1, '-');
+  while (random() % 3 == 0 && fits()) value.insert(0, 1, ' ');
+  return value;
+}
+
+TEST(ReadFormatted, RecordsOfCommasReadAtOnceWhereverCommasStand) {
+  std::mt19937 random(1024);
+  const char* formats[] = {"(2I5,7F10.0)", "(2I3,7F8.2)", "(I1,I4,7F3.1)", "(2I8,-1P,7F12.3)"};
+  for (const char* format : formats) {
+    SCOPED_TRACE(format);
+    std::vector<int> widths;
+    for (const Element& e : prepareFormat(format).elements)
+      if (isDataField(e.edit))
+        for (int r = 0; r < e.repeat; ++r) widths.push_back(e.width);
+    std::string file;
+    int record = 0;
+    for (; file.size() < 3000; ++record) {
+      std::string line;
+      for (std::size_t f = 0; f < widths.size(); ++f) {
+        const auto width = static_cast<std::size_t>(widths[f]);
+        std::string field = commaField(random, widths[f], f < 2);
+        // Now and then a field at its width, blanks after a value, or an
+        // integer field of nothing.
+        const unsigned end = random() % 30;
+        if (end == 0) field.insert(0, width - field.size(), ' ');
+        if (end == 1 && field.size() < width) field += ' ';
+        if (end == 2 && f < 2) field.clear();
+        line += field;
+        if (end != 0 && (field.size() < width || end == 3)) line += ',';
+      }
+      // Now and then a record cut short, or text after the fields.
+      if (record % 11 == 5) line.resize(line.size() / 2);
+      if (record % 7 == 3) line += "text, after";
+      file += line + (record % 3 == 0 ? "\r\n" : "\n");
+    }
+    const AtOnceReads once = readAtOnce(format, file, 7, Shortcut::Commas, record + 1);
+    // Text in a field may end the reads with a report before the file's
+    // end.
+    EXPECT_GT(once.taken.size(), 15u);
+    EXPECT_GT(std::count(once.taken.begin(), once.taken.end(), 'y'), once.taken.size() / 4);
+    EXPECT_NE(once.taken.find('n'), std::string::npos);
+    expectAtOnceIsPlanned(format, file, 7, once.taken, record + 1, Shortcut::Commas);
+    expectPlannedEqualsWalked(format, file, 7, record + 1);
   }
 }
 
