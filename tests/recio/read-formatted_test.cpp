@@ -1131,10 +1131,17 @@ const AtOnceCase kCommaCases[] = {
     {"(2I5,7F10.0)", 7, "", ""},
 };
 
+// Records of commas are cut at once where the kinds of a record's columns
+// are found at once (plainword::kKindsAvailable); elsewhere the planned read
+// takes every one of them.
+std::string commasTaken(std::string_view taken) {
+  return plainword::kKindsAvailable ? std::string(taken) : std::string(taken.size(), 'n');
+}
+
 TEST(ReadFormatted, RecordsOfCommasReadAtOnceAreThePlannedRead) {
   for (const auto& c : kCommaCases) {
     SCOPED_TRACE(std::string(c.format) + " | " + std::string(c.file));
-    expectAtOnceIsPlanned(c.format, c.file, c.MAXC, c.taken, 6, Shortcut::Commas);
+    expectAtOnceIsPlanned(c.format, c.file, c.MAXC, commasTaken(c.taken), 6, Shortcut::Commas);
     expectPlannedEqualsWalked(c.format, c.file, c.MAXC, 6);
   }
 }
@@ -1191,7 +1198,9 @@ TEST(ReadFormatted, RecordsOfCommasReadAtOnceWhereverCommasStand) {
     // Text in a field may end the reads with a report before the file's
     // end.
     EXPECT_GT(once.taken.size(), 15u);
-    EXPECT_GT(std::count(once.taken.begin(), once.taken.end(), 'y'), once.taken.size() / 4);
+    if (plainword::kKindsAvailable) {
+      EXPECT_GT(std::count(once.taken.begin(), once.taken.end(), 'y'), once.taken.size() / 4);
+    }
     EXPECT_NE(once.taken.find('n'), std::string::npos);
     expectAtOnceIsPlanned(format, file, 7, once.taken, record + 1, Shortcut::Commas);
     expectPlannedEqualsWalked(format, file, 7, record + 1);
