@@ -127,16 +127,18 @@ inline std::uint64_t wordDigits(std::uint64_t values) {
   return (v * (10000 * 0x100000000u + 1)) >> 32;
 }
 
+// Digit values with the point's byte (0) taken out: the digits before it,
+// the bytes of before, move up into its byte.
+inline std::uint64_t pointTakenOut(std::uint64_t values, std::uint64_t before) {
+  return values + (values & before) * 0xFF;
+}
+
 // The digits of a shape as one number, the bytes that hold no digit read
 // as 0, a point taken out.
 inline std::uint64_t shapeDigits(const Shape& shape) {
-  std::uint64_t values = shape.values & ~((shape.others >> 7) * 0xFF);
-  if (shape.point != 0) {
-    // The digits before the point move up into its byte.
-    const std::uint64_t before = (shape.point >> 7) - 1;
-    values = (values & before) << 8 | (values & ~before);
-  }
-  return wordDigits(values);
+  const std::uint64_t values = shape.values & ~((shape.others >> 7) * 0xFF);
+  if (shape.point == 0) return wordDigits(values);
+  return wordDigits(pointTakenOut(values, (shape.point >> 7) - 1));
 }
 
 // An integer field of this shape as parsePlainInteger takes it, or false.
@@ -148,7 +150,6 @@ inline bool integerFromShape(const Shape& shape, std::int32_t& value) {
   return true;
 }
 
-// A real field of this shape as parsePlainReal takes it, or false.
 // A real of these digits with decimals after its point, or false where
 // one float operation does not give it.
 inline bool realFromDigits(std::uint64_t mantissa, long decimals, int scaleFactor, bool minus,
@@ -164,6 +165,7 @@ inline bool realFromDigits(std::uint64_t mantissa, long decimals, int scaleFacto
   return true;
 }
 
+// A real field of this shape as parsePlainReal takes it, or false.
 inline bool realFromShape(const Shape& shape, int impliedDecimals, int scaleFactor,
                           float& value) {
   if (shape.others == kHighBits) return false;  // no digit
@@ -203,6 +205,14 @@ struct ColumnKinds {
 // words one by one.
 constexpr bool kKindsAvailable = kAvailable && kKindsBySixteen;
 
+#if TOWERFLUX_KINDS_BY_SIXTEEN
+// One bit for each of the sixteen bytes of a comparison's result, placed
+// at the columns from k on.
+inline std::uint64_t columnBits(__m128i matched, unsigned k) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(matched))) << k;
+}
+#endif
+
 // Sorts the columns of the kKindColumns bytes at window, of which the
 // record's are those from skip on: its first column lands in bit 0 and at
 // values[kLeadRoom + skip]. The bytes after the record's columns that this
@@ -222,13 +232,10 @@ inline void kindsOf(const char* window, unsigned skip, ColumnKinds& kinds) {
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(v, nine), v);
     _mm_store_si128(reinterpret_cast<__m128i*>(kinds.values + kLeadRoom + k),
                     _mm_and_si128(v, digit));
-    const auto bits = [k](__m128i m) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << k;
-    };
-    digits |= bits(digit);
-    points |= bits(_mm_cmpeq_epi8(c, point));
-    blanks |= bits(_mm_cmpeq_epi8(c, blank));
-    minuses |= bits(_mm_cmpeq_epi8(c, minus));
+    digits |= columnBits(digit, k);
+    points |= columnBits(_mm_cmpeq_epi8(c, point), k);
+    blanks |= columnBits(_mm_cmpeq_epi8(c, blank), k);
+    minuses |= columnBits(_mm_cmpeq_epi8(c, minus), k);
   }
   kinds.digits = digits >> skip;
   kinds.points = points >> skip;
@@ -255,11 +262,8 @@ inline void stopsOf(const char* window, unsigned skip, ColumnStops& stops) {
   std::uint64_t commas = 0, ends = 0;
   for (unsigned k = 0; k < kKindColumns; k += 16) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + k));
-    const auto bits = [k](__m128i m) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << k;
-    };
-    commas |= bits(_mm_cmpeq_epi8(c, comma));
-    ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(c, lf)));
+    commas |= columnBits(_mm_cmpeq_epi8(c, comma), k);
+    ends |= columnBits(_mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(c, lf)), k);
   }
   stops.commas = commas >> skip;
   stops.ends = ends >> skip;
@@ -314,11 +318,9 @@ inline bool realFromKinds(const ColumnKinds& kinds, unsigned skip, unsigned firs
       ~lowBytes(8 - n);
   long decimals = impliedDecimals;
   if (points != 0) {
-    // The digits before the point move up into its byte.
     const auto place = static_cast<unsigned>(std::countr_zero(points));
     decimals = static_cast<long>(n - 1 - place);
-    const std::uint64_t before = lowBytes(8 - n + place);
-    values += (values & before) * 0xFF;
+    values = pointTakenOut(values, lowBytes(8 - n + place));
   }
   return realFromDigits(wordDigits(values), decimals, scaleFactor, minus, value);
 }
@@ -412,8 +414,7 @@ inline std::uint32_t fieldFromKinds(const ColumnKinds& kinds, unsigned skip, con
   // shows that there is a lowest.
   const auto place = static_cast<unsigned>(
       std::countr_zero(kinds.points >> f.first | f.end | std::uint64_t{1} << 63));
-  // The digits before the point move up into its byte.
-  values += (values & f.before[place]) * 0xFF;
+  values = pointTakenOut(values, f.before[place]);
   // At most seven digits (judgeKinds leaves a real field of eight digits
   // aside): an exact float, divided by an exact power of ten (see
   // kExactInFloat). A minus turns the sign bit, as negation does.

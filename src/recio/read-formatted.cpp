@@ -103,7 +103,7 @@ class FormattedRead final : public FormatSink {
       if (!plan.words.empty() && plan.words.size() == items.size() &&
           buffers_.watcher == nullptr && fieldsAtOnce(plan, columns, items)) {
         place.item = items.size();
-        place.firstColumn = cursor_.column() - plan.words.back().column.width + 1;
+        place.firstColumn = cursor_.column() - plan.words.back().width + 1;
         place.lastColumn = cursor_.column();
         return skipRecord() ? 0 : -1;
       }
@@ -423,18 +423,16 @@ constexpr std::size_t kWordsAtOnce = 16;
 // characters: a field is loaded with the bytes before it, or, near the
 // start of the record, with those after it, always within the plan's
 // columns, so that a record holding them holds every byte loaded.
-void planWords(const PreparedFormat& format, ReadPlan& plan) {
+void planWords(ReadPlan& plan) {
   plan.words.clear();
   if (!plainword::kAvailable || !plan.withoutMoves || plan.fields.empty() ||
       plan.fields.size() > kWordsAtOnce)
     return;
   std::int64_t at = 0;  // the field's first column, from 0
   for (const PlannedField& planned : plan.fields) {
-    const Element& field = format.elements[planned.element];
-    if (field.width < 1 || field.width > 8) break;
-    const auto pad = static_cast<unsigned>(8 - field.width);
-    PlannedWord word;
-    plainword::ColumnField& column = word.column;
+    if (planned.width < 1 || planned.width > 8) break;
+    const auto pad = static_cast<unsigned>(8 - planned.width);
+    plainword::ColumnField column{};
     if (at >= pad) {
       column.load = static_cast<unsigned>(at - pad);
     } else if (at + 8 <= plan.columns) {
@@ -444,13 +442,10 @@ void planWords(const PreparedFormat& format, ReadPlan& plan) {
       break;
     }
     column.first = static_cast<unsigned>(at);
-    column.width = static_cast<unsigned>(field.width);
+    column.width = static_cast<unsigned>(planned.width);
     column.below = plainword::lowBytes(pad);
-    word.decimals = field.digits;
-    word.scaleFactor = planned.scaleFactor;
-    word.integer = planned.integer;
-    plan.words.push_back(word);
-    at += field.width;
+    plan.words.push_back(column);
+    at += planned.width;
   }
   if (plan.words.size() != plan.fields.size()) plan.words.clear();
 }
@@ -467,8 +462,9 @@ void planKinds(ReadPlan& plan) {
     return;
   plainword::ColumnLayout& layout = plan.layout;
   const auto bit = [](unsigned column) { return std::uint64_t{1} << column; };
-  for (const PlannedWord& w : plan.words) {
-    const unsigned first = w.column.first, width = w.column.width;
+  for (std::size_t i = 0; i < plan.words.size(); ++i) {
+    const PlannedField& w = plan.fields[i];
+    const unsigned first = plan.words[i].first, width = plan.words[i].width;
     plainword::KindsField f{};
     f.keep = ~plainword::lowBytes(8 - width);
     f.end = bit(width);
@@ -523,14 +519,14 @@ bool valuesByWords(const char* record, const ReadPlan& plan, std::int32_t* integ
   plainword::Shape shapes[kWordsAtOnce];
   bool plain = true;
   for (std::size_t i = 0; i < count; ++i) {
-    const plainword::ColumnField& f = plan.words[i].column;
+    const plainword::ColumnField& f = plan.words[i];
     const std::uint64_t word = (plainword::load(record + f.load) << f.shift & ~f.below) |
                                (plainword::kBlanks & f.below);
     plain &= plainword::wordShape(word, shapes[i]);
   }
   if (!plain) return false;
   for (std::size_t i = 0; i < count; ++i) {
-    const PlannedWord& w = plan.words[i];
+    const PlannedField& w = plan.fields[i];
     plain &= w.integer ? plainword::integerFromShape(shapes[i], integers[i])
                        : plainword::realFromShape(shapes[i], w.decimals, w.scaleFactor, reals[i]);
   }
@@ -544,6 +540,19 @@ void storeItem(const FormattedItem& item, bool integer, std::uint32_t bits) {
     std::memcpy(*std::get_if<std::int32_t*>(&item), &bits, sizeof bits);
   } else {
     std::memcpy(*std::get_if<float*>(&item), &bits, sizeof bits);
+  }
+}
+
+// The values of a plan's fields kept aside, into its items, once every
+// field has converted.
+void storeAside(const ReadPlan& plan, std::span<const FormattedItem> items,
+                const std::int32_t* integers, const float* reals) {
+  for (std::size_t i = 0; i < plan.fields.size(); ++i) {
+    if (plan.fields[i].integer) {
+      **std::get_if<std::int32_t*>(&items[i]) = integers[i];
+    } else {
+      **std::get_if<float*>(&items[i]) = reals[i];
+    }
   }
 }
 
@@ -572,13 +581,7 @@ bool valuesAtOnce(const char* window, unsigned skip, const ReadPlan& plan,
   std::int32_t integers[kWordsAtOnce];
   float reals[kWordsAtOnce];
   if (!valuesByWords(window + skip, plan, integers, reals)) return false;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (plan.words[i].integer) {
-      **std::get_if<std::int32_t*>(&items[i]) = integers[i];
-    } else {
-      **std::get_if<float*>(&items[i]) = reals[i];
-    }
-  }
+  storeAside(plan, items, integers, reals);
   return true;
 }
 
@@ -663,11 +666,38 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
   plan.layout = {};
   plan.cutAtOnce = false;
   if (!planFields(format, items, plan)) return false;
-  planWords(format, plan);
+  planWords(plan);
   planKinds(plan);
   planCuts(plan);
   return true;
 }
+
+namespace {
+
+// Where the kKindColumns bytes whose kinds are found for a record that
+// starts at the unit's position begin: at the record, or where they end the
+// buffer when fewer follow it.
+std::size_t kindsWindow(const InputConnection& unit) {
+  return std::min(unit.position, unit.buffer.size() - plainword::kKindColumns);
+}
+
+// A record read at once, its values in the items, ends at lf: the unit is
+// past it, and the place is the planned read's after its last field (no
+// record is kept, as for any record read where it lay).
+void takenAtOnce(InputConnection& unit, const char* lf, std::size_t count,
+                 std::int64_t firstColumn, std::int64_t lastColumn,
+                 FormattedReadBuffers& buffers) {
+  unit.position = static_cast<std::size_t>(lf - unit.buffer.data()) + 1;
+  ++unit.records;
+  buffers.record.clear();
+  ReadPlace& place = buffers.place;
+  place.item = count;
+  place.inRecord = false;
+  place.firstColumn = firstColumn;
+  place.lastColumn = lastColumn;
+}
+
+}  // namespace
 
 bool readRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
                       std::span<const FormattedItem> items, FormattedReadBuffers& buffers) {
@@ -686,23 +716,13 @@ bool readRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
                        ? after + 1
                        : static_cast<const char*>(std::memchr(after, '\n', left));
   if (lf == nullptr) return false;
-  // The kinds are found for the kKindColumns bytes that end the buffer
-  // where fewer follow the record.
-  const std::size_t window =
-      std::min(unit.position, unit.buffer.size() - plainword::kKindColumns);
+  const std::size_t window = kindsWindow(unit);
   if (!valuesAtOnce(unit.buffer.data() + window, static_cast<unsigned>(unit.position - window),
                     plan, items))
     return false;
-  unit.position += static_cast<std::size_t>(lf - record) + 1;
-  ++unit.records;
-  // As the planned read leaves them: the last field's columns, and no
-  // record kept, as for any record read where it lay.
-  buffers.record.clear();
-  ReadPlace& place = buffers.place;
-  place.item = count;
-  place.inRecord = false;
-  place.firstColumn = plan.columns - static_cast<std::int64_t>(plan.words[count - 1].column.width) + 1;
-  place.lastColumn = plan.columns;
+  takenAtOnce(unit, lf, count,
+              plan.columns - static_cast<std::int64_t>(plan.words[count - 1].width) + 1,
+              plan.columns, buffers);
   return true;
 }
 
@@ -716,11 +736,8 @@ namespace {
                                          FormattedReadBuffers& buffers) {
   const std::size_t count = plan.fields.size();
   const char* record = unit.buffer.data() + unit.position;
-  // The stops are found for the kKindColumns bytes that end the buffer
-  // where fewer follow the record; the columns known are those of the
-  // window that hold bytes delivered.
-  const std::size_t window =
-      std::min(unit.position, unit.buffer.size() - plainword::kKindColumns);
+  // The columns known are those of the window that hold bytes delivered.
+  const std::size_t window = kindsWindow(unit);
   const auto skip = static_cast<unsigned>(unit.position - window);
   plainword::ColumnStops stops;
   plainword::stopsOf(unit.buffer.data() + window, skip, stops);
@@ -802,25 +819,12 @@ namespace {
   if (!plain) return false;
   // The record ends at the LF where its data ended, or at the first after
   // the fields.
-  const void* lf = std::memchr(record + column, '\n', unit.end - unit.position - column);
+  const auto* lf = static_cast<const char*>(
+      std::memchr(record + column, '\n', unit.end - unit.position - column));
   if (lf == nullptr) return false;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (plan.fields[i].integer) {
-      **std::get_if<std::int32_t*>(&items[i]) = integers[i];
-    } else {
-      **std::get_if<float*>(&items[i]) = reals[i];
-    }
-  }
-  unit.position += static_cast<std::size_t>(static_cast<const char*>(lf) - record) + 1;
-  ++unit.records;
-  // As the planned read leaves them: the last field's columns, and no
-  // record kept.
-  buffers.record.clear();
-  ReadPlace& place = buffers.place;
-  place.item = count;
-  place.inRecord = false;
-  place.firstColumn = static_cast<std::int64_t>(firsts[count - 1]) + 1;
-  place.lastColumn = static_cast<std::int64_t>(firsts[count - 1] + lengths[count - 1]);
+  storeAside(plan, items, integers, reals);
+  takenAtOnce(unit, lf, count, static_cast<std::int64_t>(firsts[count - 1]) + 1,
+              static_cast<std::int64_t>(firsts[count - 1] + lengths[count - 1]), buffers);
   return true;
 }
 

@@ -85,23 +85,15 @@ struct PlannedField {
   std::int32_t decimals{0};         // its d
 };
 
-// A field of a plan without moves, of one to eight characters, as one word
-// of eight bytes read from the record (see plainword::ColumnField).
-struct PlannedWord {
-  plainword::ColumnField column{};
-  std::int32_t decimals{0};  // the field's d
-  std::int32_t scaleFactor{0};
-  bool integer{false};
-};
-
 struct ReadPlan {
   std::vector<PlannedField> fields;  // one per item
   std::vector<Element> moves;        // X, T, TL, TR, in the order the walk meets them
   bool withoutMoves{true};           // no field has a move before it
   std::int64_t columns{0};           // the sum of the fields' widths
-  // One per field when every field can be read as a word within the plan's
-  // columns (see readRecordAtOnce); empty otherwise.
-  std::vector<PlannedWord> words;
+  // One per field when every field, of one to eight characters, can be
+  // read as a word of eight bytes within the plan's columns (see
+  // readRecordAtOnce); empty otherwise.
+  std::vector<plainword::ColumnField> words;
   // With words, where the kinds of the record's columns serve every field
   // (see plainword::judgeKinds): one per field, and where they lie.
   std::vector<plainword::KindsField> kinds;

@@ -115,21 +115,17 @@ void writeHourlyLine(OutputConnection& unit, std::int32_t IDAY, std::int32_t IHO
                      std::span<const float, 6> values) {
   unit.statement = StatementKind::Write;
   startRecord(unit);
+  // The line and its CR LF are edited where the buffer keeps them, or, for
+  // the line that meets the end of the buffer, aside and then placed as one
+  // text: a full buffer is still written only when a further byte needs
+  // room, so the blocks written are those of the field-by-field placing.
   constexpr std::size_t kLine = 72;
-  if (char* room = reserveField(unit, kLine)) {
-    // The usual case: the line and its CR LF edited where they are kept.
-    editHourlyLine(IDAY, IHOUR, values, room);
-    room[70] = '\r';
-    room[71] = '\n';
-  } else {
-    // The line that meets the end of the buffer is placed as one text: a
-    // full buffer is still written only when a further byte needs room, so
-    // the blocks written are those of the field-by-field placing.
-    char line[kLine];
-    editHourlyLine(IDAY, IHOUR, values, line);
-    line[70] = '\r';
-    line[71] = '\n';
-    appendText(unit, std::string_view(line, sizeof line));
-  }
+  char aside[kLine];
+  char* room = reserveField(unit, kLine);
+  char* line = room ? room : aside;
+  editHourlyLine(IDAY, IHOUR, values, line);
+  line[70] = '\r';
+  line[71] = '\n';
+  if (!room) appendText(unit, std::string_view(aside, sizeof aside));
   startRecord(unit);
 }

@@ -82,25 +82,20 @@ ExactHour exactHour(const RunConstants& c, const ControlData& control, const Hou
   }
 }
 
-// The double pass's terms of one set of control data, prepared as a run
-// prepares them before its first hour.
-struct BoundedTerms {
-  KeptTerms<BoundedDouble> terms;
-  bool prepared{false};
-  bool usable{false};
-};
-
-// The double pass alone: what it gives, or nothing when it is in doubt.
+// The double pass alone, its terms of the control data prepared as a run
+// prepares them before its first hour: what it gives, or nothing when it
+// is in doubt.
 template <ErrorTerms kTerms, typename Host = HostFunctions>
 std::optional<std::string> fastHour(const RunConstants& c, const ControlData& control,
-                                    BoundedTerms& kept, const HourRecord& record) {
-  if (!kept.prepared) {
-    kept.usable = prepareDoublePassTerms<BoundedArithmetic<kTerms, Host>>(c, control, kept.terms);
-    kept.prepared = true;
+                                    ControlTerms& kept, const HourRecord& record) {
+  if (!kept.boundedPrepared) {
+    kept.boundedUsable =
+        prepareDoublePassTerms<BoundedArithmetic<kTerms, Host>>(c, control, kept.bounded);
+    kept.boundedPrepared = true;
   }
-  if (!kept.usable) return std::nullopt;
+  if (!kept.boundedUsable) return std::nullopt;
   BoundedArithmetic<kTerms, Host> arithmetic;
-  Hour<BoundedArithmetic<kTerms, Host>, true> hour{arithmetic, c, control, kept.terms};
+  Hour<BoundedArithmetic<kTerms, Host>, true> hour{arithmetic, c, control, kept.bounded};
   UnstableHour profile;
   const HourResult r = hour.compute(record, profile);
   if (arithmetic.doubtful) return std::nullopt;
@@ -121,7 +116,7 @@ struct Tally {
 // One hour through both passes. An hour the double pass gives must be the
 // exact pass's, bit for bit, and one the exact pass would end with a report.
 template <ErrorTerms kTerms, typename Host = HostFunctions>
-void compare(Tally& tally, const RunConstants& c, const ControlData& control, BoundedTerms& kept,
+void compare(Tally& tally, const RunConstants& c, const ControlData& control, ControlTerms& kept,
              const HourRecord& record, bool stopAtWrong) {
   const ExactHour exact = exactHour(c, control, record);
   const std::optional<std::string> fast = fastHour<kTerms, Host>(c, control, kept, record);
@@ -412,7 +407,7 @@ Tally compareBuilt(const std::vector<BuiltHour>& hours, bool stopAtWrong) {
   const RunConstants c = makeRunConstants();
   Tally tally;
   for (const BuiltHour& h : hours) {
-    BoundedTerms kept;
+    ControlTerms kept;
     compare<kTerms, Host>(tally, c, h.control, kept, h.record, stopAtWrong);
   }
   return tally;
@@ -426,7 +421,7 @@ TEST(BoundedHour, GivesTheExactPassesHoursOnRandomTowers) {
     const std::uint64_t runs = agreementSample(200);
     for (std::uint64_t run = 0; run < runs && tally.wrong == 0; ++run) {
       const ControlData control = random.control();
-      BoundedTerms kept;
+      ControlTerms kept;
       for (int h = 0; h < 500; ++h)
         compare<kFullErrorTerms>(tally, c, control, kept, random.record(control), true);
     }
