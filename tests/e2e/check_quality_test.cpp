@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dump/csv.h"
+#include "recio/shortest-real.h"
 #include "e2e/harness.h"
 #include "flux/hour.h"
 #include "flux/worked-hour.h"

@@ -10,7 +10,7 @@
 
 #include "e2e/fixtures.h"
 #include "e2e/harness.h"
-#include "dump/output-file.h"
+#include "output/output-file.h"
 #include "output/binary-hour.h"
 #include "tools/xml-check.h"
 

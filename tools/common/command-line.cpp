@@ -34,31 +34,6 @@ int refuseUsage(std::string_view tool, std::string_view message) {
   return kUsageStatus;
 }
 
-namespace {
-
-bool readAll(std::FILE* file, std::string& bytes, std::string& reason) {
-  bytes.clear();
-  char chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
-  bool failed = std::ferror(file) != 0;
-  if (failed) reason = std::strerror(errno);
-  return !failed;
-}
-
-}  // namespace
-
 bool readStandardInput(std::string& bytes, std::string& reason) {
-  return readAll(stdin, bytes, reason);
-}
-
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  bool read = readAll(file, bytes, reason);
-  std::fclose(file);
-  return read;
+  return readAllOf(stdin, bytes, reason);
 }

@@ -9,12 +9,6 @@
 
 std::string csvHeader() { return "day,hour,carry,u2,thb12,thb03,dthdz,ho\n"; }
 
-std::string shortestReal(float value) {
-  char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
 namespace {
 
 std::string bitsText(std::uint32_t bits) {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "dump/output-file.h"
+#include "output/output-file.h"
+#include "recio/shortest-real.h"
 
 enum class CsvValues { Decimal, Bits };
 
@@ -15,6 +16,3 @@ std::string csvHeader();
 // to the same 32-bit value. Bits: every field as 0x and eight hexadecimal
 // digits of its 32 bits. A field that is not known stays empty.
 std::string csvLine(const DumpedHour& dumped, CsvValues values);
-
-// The shortest decimal text that reads back to the same 32-bit real.
-std::string shortestReal(float value);

@@ -7,7 +7,7 @@
 
 #include "common/command-line.h"
 #include "dump/csv.h"
-#include "dump/output-file.h"
+#include "output/output-file.h"
 #include "dump/svg.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dump/output-file.h"
+#include "output/output-file.h"
 
 // Two panels over the same axis of days, each hour at IDAY + (IHOUR - 1)/24
 // and the days counted on where IDAY falls back to the start of a new year.

@@ -14,9 +14,9 @@
 
 #include "check/hour-steps.h"
 #include "check/views.h"
-#include "common/command-line.h"
+#include "recio/whole-file.h"
 #include "driver/control.h"
-#include "dump/csv.h"
+#include "recio/shortest-real.h"
 #include "flux/hour.h"
 #include "recio/input-connection.h"
 #include "recio/report.h"

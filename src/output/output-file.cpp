@@ -1,6 +1,6 @@
 // The hourly records of TOWER.BIN by its framing, of TOWER.ASC by its
 // columns.
-#include "dump/output-file.h"
+#include "output/output-file.h"
 
 #include <charconv>
 #include <cstdio>

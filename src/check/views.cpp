@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "dump/csv.h"
+#include "recio/shortest-real.h"
 
 namespace {
 

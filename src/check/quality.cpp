@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dump/csv.h"
+#include "recio/shortest-real.h"
 
 namespace {
 
