@@ -6,7 +6,7 @@
 #include <bit>
 
 #include "arithmetic/extended-function-tables.h"
-#include "arithmetic/wide-multiply.h"
+#include "arithmetic/wide-integer.h"
 
 // How the error stays below 2^-109, relative to the exact value. Products of
 // 128-bit numbers are truncated (by under 2 units of their last place). Each
@@ -54,72 +54,27 @@
 
 namespace {
 
-struct U128 {
-  std::uint64_t high{0};
-  std::uint64_t low{0};
-};
-
 constexpr U128 toU128(WideFraction f) { return {f.high, f.low}; }
-
-constexpr U128 add(U128 a, U128 b) {
-  U128 r{a.high + b.high, a.low + b.low};
-  r.high += r.low < a.low ? 1 : 0;
-  return r;
-}
-
-constexpr U128 subtract(U128 a, U128 b) {
-  U128 r{a.high - b.high, a.low - b.low};
-  r.high -= a.low < b.low ? 1 : 0;
-  return r;
-}
 
 constexpr U128 negate(U128 a) { return subtract(U128{}, a); }
 constexpr bool isNegative(U128 a) { return (a.high >> 63) != 0; }
 constexpr bool isZero(U128 a) { return (a.high | a.low) == 0; }
 
-constexpr U128 shiftRight(U128 a, int n) {
-  if (n <= 0) return a;
-  if (n >= 128) return {};
-  if (n >= 64) return {0, a.high >> (n - 64)};
-  return {a.high >> n, (a.low >> n) | (a.high << (64 - n))};
-}
-
-constexpr U128 shiftLeft(U128 a, int n) {
-  if (n <= 0) return a;
-  if (n >= 128) return {};
-  if (n >= 64) return {a.low << (n - 64), 0};
-  return {(a.high << n) | (a.low >> (64 - n)), a.low << n};
-}
-
-int leadingZeros(U128 a) {
-  return a.high != 0 ? std::countl_zero(a.high) : 64 + std::countl_zero(a.low);
-}
-
 // floor(a*b / 2^128), less 1 at most: the product of the low words and the
 // low half of the middle column are left out.
 constexpr U128 multiplyHigh(U128 a, U128 b) {
-  const WideProduct highHigh = multiplyWide(a.high, b.high);
-  const WideProduct highLow = multiplyWide(a.high, b.low);
-  const WideProduct lowHigh = multiplyWide(a.low, b.high);
+  const U128 highHigh = multiplyWide(a.high, b.high);
+  const U128 highLow = multiplyWide(a.high, b.low);
+  const U128 lowHigh = multiplyWide(a.low, b.high);
   const std::uint64_t middle = highLow.low + lowHigh.low;
-  U128 r{highHigh.high, highHigh.low};
+  U128 r = highHigh;
   r = add(r, U128{0, highLow.high});
   r = add(r, U128{0, lowHigh.high});
   return add(r, U128{0, middle < highLow.low ? 1u : 0u});
 }
 
-// floor(2^127 / d) by 32-bit long division, for the series coefficients.
-constexpr U128 halfUnitOver(std::uint32_t d) {
-  const std::uint32_t digits[4] = {0x80000000u, 0, 0, 0};
-  std::uint64_t remainder = 0;
-  std::uint64_t quotient[4] = {};
-  for (int k = 0; k < 4; ++k) {
-    const std::uint64_t current = (remainder << 32) | digits[k];
-    quotient[k] = current / d;
-    remainder = current % d;
-  }
-  return {(quotient[0] << 32) | quotient[1], (quotient[2] << 32) | quotient[3]};
-}
+// floor(2^127 / d), for the series coefficients.
+constexpr U128 halfUnitOver(std::uint32_t d) { return divide(U128{std::uint64_t{1} << 63, 0}, d); }
 
 // Coefficients at scale 2^-127: ln(1 + r)/r = sum (-r)^k/(k + 1), and
 // atan(y)/y = sum (-y^2)^k/(2k + 1).
@@ -236,10 +191,10 @@ UnroundedResult logarithmNearOne(U128 r, bool negative) {
   if (isZero(r)) return {};
   const std::uint64_t rho = r.high;
   // |ln(1 + r)| = |r| -+ r^2/2 + |r^3 Q2|: the square adds for r < 0.
-  const WideProduct square = multiplyWide(rho, rho);
+  const U128 square = multiplyWide(rho, rho);
   const U128 first = shiftLeft(U128{0, rho}, 65);  // at scale 2^-129
-  U128 exact = negative ? add(first, U128{square.high, square.low})
-                        : subtract(first, U128{square.high, square.low});
+  U128 exact = negative ? add(first, square)
+                        : subtract(first, square);
   const int z = leadingZeros(exact) - 1;  // a spare bit for the rest
   exact = shiftLeft(exact, z);
   const int scale = 129 + z;
@@ -287,8 +242,8 @@ UnroundedResult logarithmUnrounded(ExtendedBits x) {
     logOfInverse = toU128(kLogarithmOfFactorInverse[i]);
   }
   // m*c - 1 at scale 2^-87 (63 + 24 fractional bits), then at 2^-128.
-  const WideProduct product = multiplyWide(significand, factor);
-  U128 r = subtract(U128{product.high, product.low}, U128{std::uint64_t{1} << 23, 0});
+  const U128 product = multiplyWide(significand, factor);
+  U128 r = subtract(product, U128{std::uint64_t{1} << 23, 0});
   const bool rNegative = isNegative(r);
   if (rNegative) r = negate(r);
   r = shiftLeft(r, 41);
@@ -303,9 +258,9 @@ UnroundedResult logarithmUnrounded(ExtendedBits x) {
   const int integerBits = std::bit_width(exponentMagnitude);
   const int scale = 127 - integerBits;
   // |e| * ln 2: 192 bits at scale 2^-128, cut to 2^-scale.
-  const WideProduct highPart = multiplyWide(kLn2.high, exponentMagnitude);
-  const WideProduct lowPart = multiplyWide(kLn2.low, exponentMagnitude);
-  U128 top{highPart.high, highPart.low};
+  const U128 highPart = multiplyWide(kLn2.high, exponentMagnitude);
+  const U128 lowPart = multiplyWide(kLn2.low, exponentMagnitude);
+  U128 top = highPart;
   top = add(top, U128{0, lowPart.high});
   const int cut = 128 - scale;  // 1..16
   const U128 multipleOfLn2{(top.high << (64 - cut)) | (top.low >> cut),
@@ -339,9 +294,9 @@ UnroundedResult arcTangentUnrounded(ExtendedBits x) {
   if (!inverted) {
     // j = round(256 t), 1..256, from the bits of t.
     step = static_cast<int>(((significand >> (54 - exponent)) + 1) >> 1);
-    const WideProduct jt = multiplyWide(significand, static_cast<std::uint64_t>(step));
+    const U128 jt = multiplyWide(significand, static_cast<std::uint64_t>(step));
     xTurned = add(U128{std::uint64_t{1} << 62, 0},
-                  shiftLeft(U128{jt.high, jt.low}, 55 + exponent));
+                  shiftLeft(jt, 55 + exponent));
     const U128 y = shiftLeft(U128{0, significand}, 63 + exponent);
     const U128 turn = shiftLeft(U128{0, static_cast<std::uint64_t>(step)}, 118);
     yNegative = subtract(y, turn).high >> 63;
@@ -358,10 +313,10 @@ UnroundedResult arcTangentUnrounded(ExtendedBits x) {
       slope = quotient(U128{one, 0}, xPoint);
       slope.exponent += 126 - 127 - exponent;
     } else {
-      const WideProduct jt = multiplyWide(significand, static_cast<std::uint64_t>(step));
+      const U128 jt = multiplyWide(significand, static_cast<std::uint64_t>(step));
       xTurned = add(xPoint, shiftLeft(U128{0, static_cast<std::uint64_t>(step)}, 118 - exponent));
       const U128 y = shiftLeft(U128{0, 1}, 126 - exponent);
-      const U128 turn = shiftLeft(U128{jt.high, jt.low}, 55);
+      const U128 turn = shiftLeft(jt, 55);
       yNegative = subtract(y, turn).high >> 63;
       yTurned = yNegative ? subtract(turn, y) : subtract(y, turn);
     }

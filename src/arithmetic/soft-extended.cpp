@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "arithmetic/wide-multiply.h"
+#include "arithmetic/wide-integer.h"
 
 namespace softflags {
 namespace {
@@ -156,25 +156,20 @@ std::uint64_t divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t di
   return (q1 << 32) | q0;
 }
 
-bool lessWide(WideProduct a, WideProduct b) {
-  return a.high < b.high || (a.high == b.high && a.low < b.low);
-}
-
 // The largest r with r*r <= n, for n of 2^126 up to 2^128: a double
 // estimate, one exact Newton correction and a final check by products.
-std::uint64_t integerSquareRoot(WideProduct n) {
+std::uint64_t integerSquareRoot(U128 n) {
   const double estimate = std::sqrt(std::ldexp(static_cast<double>(n.high), 64) +
                                     static_cast<double>(n.low));
   std::uint64_t r = estimate >= 0x1p64 ? ~0ull : static_cast<std::uint64_t>(estimate);
   // The estimate is within some 2^12 of the root; (n - r*r)/(2r) takes it
   // to within one.
-  const WideProduct square = multiplyWide(r, r);
-  const bool below = lessWide(square, n);
-  const WideProduct big = below ? n : square, small = below ? square : n;
-  const std::uint64_t differenceLow = big.low - small.low;
-  const std::uint64_t differenceHigh = big.high - small.high - (big.low < small.low ? 1 : 0);
-  const double difference =
-      std::ldexp(static_cast<double>(differenceHigh), 64) + static_cast<double>(differenceLow);
+  const U128 square = multiplyWide(r, r);
+  const bool below = square < n;
+  const U128 big = below ? n : square, small = below ? square : n;
+  const U128 wideDifference = subtract(big, small);
+  const double difference = std::ldexp(static_cast<double>(wideDifference.high), 64) +
+                            static_cast<double>(wideDifference.low);
   const auto step = static_cast<std::int64_t>(std::llround(difference / (2.0 * static_cast<double>(r))));
   const auto change = static_cast<std::uint64_t>(step);
   if (!below) {
@@ -183,8 +178,8 @@ std::uint64_t integerSquareRoot(WideProduct n) {
     // The root is below 2^64, so a step past it is at the top already.
     r = change > ~0ull - r ? ~0ull : r + change;
   }
-  while (lessWide(n, multiplyWide(r, r))) --r;
-  while (r != ~0ull && !lessWide(n, multiplyWide(r + 1, r + 1))) ++r;
+  while (n < multiplyWide(r, r)) --r;
+  while (r != ~0ull && !(n < multiplyWide(r + 1, r + 1))) ++r;
   return r;
 }
 
@@ -368,7 +363,7 @@ SoftExtended operator*(SoftExtended a, SoftExtended b) {
   }
   if (a.isZero() || b.isZero()) return zero(negative);
   const Unpacked x = unpack(a), y = unpack(b);
-  WideProduct p = multiplyWide(x.significand, y.significand);
+  U128 p = multiplyWide(x.significand, y.significand);
   int exponent = x.exponent + y.exponent + 1;
   if ((p.high & kIntegerBit) == 0) {
     p.high = (p.high << 1) | (p.low >> 63);
@@ -414,7 +409,7 @@ SoftExtended SoftExtended::squareRoot() const {
   const Unpacked u = unpack(*this);
   // The root of n = significand * 2^63 or 2^64, whichever leaves an even
   // power of two outside, lies between 2^63 and 2^64.
-  WideProduct n;
+  U128 n;
   int exponent;
   if ((u.exponent & 1) != 0) {
     n = {u.significand, 0};
@@ -424,15 +419,14 @@ SoftExtended SoftExtended::squareRoot() const {
     exponent = u.exponent / 2;
   }
   const std::uint64_t root = integerSquareRoot(n);
-  const WideProduct square = multiplyWide(root, root);
-  const std::uint64_t restLow = n.low - square.low;
-  const std::uint64_t restHigh = n.high - square.high - (n.low < square.low ? 1 : 0);
+  const U128 square = multiplyWide(root, root);
+  const U128 rest = subtract(n, square);
   // The root is never halfway between two integers: more than root left
   // over means above the half, anything left over means inexact.
   std::uint64_t low = 0;
-  if (restHigh != 0 || restLow > root) {
+  if (rest > U128{0, root}) {
     low = kIntegerBit | 1;
-  } else if (restLow != 0) {
+  } else if (rest.low != 0) {
     low = 1;
   }
   return roundAndPack(false, exponent, root, low);

@@ -5,17 +5,17 @@
 #include <bit>
 #include <cstddef>
 
+#include "arithmetic/wide-integer.h"
+
 namespace {
 
-using Wide = unsigned __int128;
-
 template <std::size_t N>
-constexpr std::array<Wide, N> powersOf(Wide base) {
-  std::array<Wide, N> powers{};
-  Wide power = 1;
+constexpr std::array<U128, N> powersOf(std::uint32_t base) {
+  std::array<U128, N> powers{};
+  U128 power{0, 1};
   for (auto& p : powers) {
     p = power;
-    power *= base;
+    power = multiply(power, base);
   }
   return powers;
 }
@@ -35,10 +35,8 @@ struct Leading {
   int length{0};            // all digits of the exact integer
 };
 
-int decimalLength(Wide n) {
-  int high = std::countl_zero(static_cast<std::uint64_t>(n >> 64));
-  int bits = high < 64 ? 128 - high
-                       : 64 - std::countl_zero(static_cast<std::uint64_t>(n));
+int decimalLength(U128 n) {
+  int bits = 128 - leadingZeros(n);
   int guess = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
   return guess - (n < kPowersOfTen[guess]) + 1;
 }
@@ -46,26 +44,31 @@ int decimalLength(Wide n) {
 // The length of n and its first kKeptDigits digits: n itself when it is
 // that short, else what cut(t) gives for n with its last t digits dropped.
 template <typename Cut>
-Leading leadingDigits(Wide n, Cut cut) {
+Leading leadingDigits(U128 n, Cut cut) {
   Leading lead;
   lead.length = decimalLength(n);
   const int drop = lead.length - kKeptDigits;
-  lead.digits = drop <= 0 ? static_cast<std::uint64_t>(n) : cut(drop);
+  lead.digits = drop <= 0 ? n.low : cut(drop);
   return lead;
 }
 
-// The leading digits of m·2^q, q >= 0: an integer below 2^128.
+// The leading digits of m·2^q, q >= 0: an integer below 2^128. The last
+// digits go nine at a time, as floor(floor(n / a) / b) = floor(n / (a·b)).
 Leading leadingOfPowerOfTwo(std::uint32_t m, int q) {
-  const Wide n = static_cast<Wide>(m) << q;
-  return leadingDigits(n, [&](int drop) { return static_cast<std::uint64_t>(n / kPowersOfTen[drop]); });
+  const U128 n = shiftLeft(U128{0, m}, q);
+  return leadingDigits(n, [&](int drop) {
+    U128 kept = n;
+    for (; drop > 9; drop -= 9) kept = divide(kept, 1000000000);
+    return divide(kept, static_cast<std::uint32_t>(kPowersOfTen[drop].low)).low;
+  });
 }
 
 // The leading digits of m·5^p, p < 45. Dropping the last t digits divides by
 // 10^t = 2^t·5^t, and t < p always, so the cut-off integer is
 // m·5^(p-t) / 2^t, truncated: a product and a shift, with no division.
 Leading leadingOfPowerOfFive(std::uint32_t m, int p) {
-  return leadingDigits(static_cast<Wide>(m) * kPowersOfFive[p], [&](int drop) {
-    return static_cast<std::uint64_t>((static_cast<Wide>(m) * kPowersOfFive[p - drop]) >> drop);
+  return leadingDigits(multiply(kPowersOfFive[p], m), [&](int drop) {
+    return shiftRight(multiply(kPowersOfFive[p - drop], m), drop).low;
   });
 }
 
@@ -154,7 +157,7 @@ DecimalDigits decimalDigits(float x) {
   if (count >= kKeptDigits) {
     kept = kept / 10 + (kept % 10 >= 5 ? 1 : 0);
     count = kKeptDigits - 1;
-    if (kept == static_cast<std::uint64_t>(kPowersOfTen[count])) {
+    if (kept == kPowersOfTen[count].low) {
       kept /= 10;
       ++result.exponent;
     }

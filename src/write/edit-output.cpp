@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "arithmetic/wide-integer.h"
 #include "write/decimal-digits.h"
 
 namespace {
@@ -80,8 +81,7 @@ bool roundDirectly(float x, int d, FieldDigits& f) {
   const std::uint64_t scaled = m * kPowersOfTen[static_cast<std::size_t>(k - e)];
   const std::uint64_t below = scaled & (one - 1);
   const std::uint64_t steps = kPowersOfTen[static_cast<std::size_t>(16 - k)];
-  using Wide = unsigned __int128;
-  const bool up = static_cast<Wide>(2 * below) * steps >= static_cast<Wide>(steps - 1) << P;
+  const bool up = multiplyWide(2 * below, steps) >= shiftLeft(U128{0, steps - 1}, P);
   f.kept = (scaled >> P) + (up ? 1 : 0);
   f.keptCount = static_cast<int>(k);
   carryOut(f, k);
