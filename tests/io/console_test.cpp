@@ -7,10 +7,10 @@
 
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 #include "flux/caution.h"
 #include "io/captured-output.h"
+#include "io/scratch-input.h"
 
 namespace {
 
@@ -18,13 +18,11 @@ namespace {
 // whose standard output is captured.
 struct ConsoleFixture {
   CapturedOutput out;
-  CapturedOutput in;
+  ScratchInput in;
   Console console;
 
-  ConsoleFixture(bool shared, const std::string& typed) {
-    ssize_t written = ::pwrite(in.handle(), typed.data(), typed.size(), 0);
-    (void)written;
-    connectConsoleHandle(console.input, in.handle());
+  ConsoleFixture(bool shared, const std::string& typed) : in(typed, ScratchInput::As::Console) {
+    connectConsoleHandle(console.input, in.unit.handle);
     connectConsoleOutput(console.output);
     console.output.handle = out.handle();
     console.shared = shared;

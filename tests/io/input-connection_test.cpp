@@ -2,12 +2,11 @@
 // the end of the input, and refused reads.
 #include "io/input-connection.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "io/platform.h"
 #include "io/report.h"
 #include "io/scratch-input.h"
 
@@ -71,8 +70,10 @@ TEST(TextFileDelivery, SkipRecordStopsAfterLfOrAtTheEnd) {
 
 TEST(TextFileDelivery, RefusedReadIsReported) {
   ScratchInput input("data\n", ScratchInput::As::TextFile, "TOWER.MET");
-  ::close(input.unit.handle);
-  input.unit.handle = ::open(input.path().c_str(), O_WRONLY);
+  platform::closeHandle(input.unit.handle);
+  ASSERT_EQ(platform::openExisting(input.path().c_str(), platform::Access::WriteOnly,
+                                   input.unit.handle),
+            0);
   try {
     nextByte(input.unit);
     FAIL() << "no report";

@@ -2,36 +2,27 @@
 // text file or as redirected console input, removed when the test ends.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "io/input-connection.h"
+#include "io/platform.h"
+#include "io/scratch-directory.h"
 
 class ScratchInput {
  public:
   enum class As { TextFile, Console };
 
   // The connection reports under the name shown (a file name, or "CON").
-  ScratchInput(std::string_view bytes, As as, const char* name = "KVBMET.INP") {
-    std::string pattern = (std::filesystem::temp_directory_path() / "towerflux-XXXXXX").string();
-    directory_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    path_ = directory_ + "/" + name;
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-      ssize_t written = ::write(fd, bytes.data(), bytes.size());
-      (void)written;
-      ::close(fd);
-    }
+  ScratchInput(std::string_view bytes, As as, const char* name = "KVBMET.INP")
+      : path_(directory_.place(name, bytes)) {
     if (as == As::TextFile) {
       connectInputFile(unit, path_.c_str());
       unit.name = name;
     } else {
-      connectConsoleHandle(unit, ::open(path_.c_str(), O_RDONLY));
+      platform::Handle handle = platform::kNoHandle;
+      platform::openExisting(path_.c_str(), platform::Access::ReadOnly, handle);
+      connectConsoleHandle(unit, handle);
     }
   }
 
@@ -39,9 +30,7 @@ class ScratchInput {
   ScratchInput& operator=(const ScratchInput&) = delete;
 
   ~ScratchInput() {
-    if (unit.handle >= 0) ::close(unit.handle);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+    if (unit.handle != platform::kNoHandle) platform::closeHandle(unit.handle);
   }
 
   const std::string& path() const { return path_; }
@@ -49,6 +38,6 @@ class ScratchInput {
   InputConnection unit;
 
  private:
-  std::string directory_;
+  ScratchDirectory directory_;
   std::string path_;
 };

@@ -4,34 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
+
+#include "io/scratch-directory.h"
 
 namespace {
 
 class AsciiFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char* here = ::getcwd(nullptr, 0);
-    previous_ = here;
-    std::free(here);
-    const char* dir = std::getenv("TMPDIR");
-    directory_ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/towerflux-asc-XXXXXX";
-    ASSERT_NE(::mkdtemp(directory_.data()), nullptr);
-    ASSERT_EQ(::chdir(directory_.c_str()), 0);
-  }
-  void TearDown() override {
-    ::unlink(AsciiOutputFile::kName);
-    ASSERT_EQ(::chdir(previous_.c_str()), 0);
-    ::rmdir(directory_.c_str());
-  }
-
   static std::optional<std::string> contents() {
     std::ifstream file(AsciiOutputFile::kName, std::ios::binary);
     if (!file) return std::nullopt;
@@ -41,13 +27,13 @@ class AsciiFileTest : public testing::Test {
     std::ofstream(AsciiOutputFile::kName, std::ios::binary) << bytes;
   }
   static long sizeOnDisk() {
-    struct stat info;
-    return ::stat(AsciiOutputFile::kName, &info) == 0 ? static_cast<long>(info.st_size) : -1;
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(AsciiOutputFile::kName, missing);
+    return missing ? -1 : static_cast<long>(size);
   }
 
  private:
-  std::string previous_;
-  std::string directory_;
+  InScratchDirectory here_;
 };
 
 // Hour h of day 182, with values that change from line to line.
@@ -90,7 +76,7 @@ TEST_F(AsciiFileTest, HoldsExactlyTheLinesWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lines << " lines, file before: " << c.before.has_value());
-    ::unlink(AsciiOutputFile::kName);
+    std::filesystem::remove(AsciiOutputFile::kName);
     if (c.before) place(*c.before);
     AsciiOutputFile file;
     file.connect();
@@ -141,7 +127,7 @@ TEST_F(AsciiFileTest, ExistingFileIsCutAtTheFirstLineOnly) {
 }
 
 TEST_F(AsciiFileTest, ConnectingADirectoryIsRefused) {
-  ASSERT_EQ(::mkdir(AsciiOutputFile::kName, 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(AsciiOutputFile::kName));
   AsciiOutputFile file;
   try {
     file.connect();
@@ -150,7 +136,6 @@ TEST_F(AsciiFileTest, ConnectingADirectoryIsRefused) {
     EXPECT_EQ(report.code, "F6414");
     EXPECT_EQ(report.where, "OPEN(TOWER.ASC)");
   }
-  ::rmdir(AsciiOutputFile::kName);
 }
 
 }  // namespace

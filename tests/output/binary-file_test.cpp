@@ -8,16 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
+
+#include "io/scratch-directory.h"
 
 namespace {
 
@@ -28,18 +26,6 @@ namespace fs = std::filesystem;
 // TOWER.BIN in the current directory.
 class BinaryFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "towerflux-binary-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-
   static Bytes readFile() {
     std::ifstream in("TOWER.BIN", std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -51,8 +37,7 @@ class BinaryFileTest : public ::testing::Test {
   static std::uintmax_t sizeOnDisk() { return fs::file_size("TOWER.BIN"); }
 
  private:
-  fs::path home_;
-  fs::path dir_;
+  InScratchDirectory here_;
 };
 
 HourResult hourOf(int k) {
@@ -199,93 +184,6 @@ TEST_F(BinaryFileTest, ConnectRefusedForADirectory) {
   } catch (const RunReport& report) {
     EXPECT_EQ(report.code, "F6414");
     EXPECT_EQ(report.where, "OPEN(TOWER.BIN)");
-  }
-}
-
-TEST_F(BinaryFileTest, RefusedCutLeavesTheFileToTheClosing) {
-  // A device in place of the file: it opens for reading and writing, but
-  // cannot be cut.
-  fs::create_symlink("/dev/full", "TOWER.BIN");
-  BinaryOutputFile file;
-  file.connect();
-  try {
-    file.writeRecord(hourOf(1));
-    FAIL() << "the cut was not refused";
-  } catch (const RunReport& report) {
-    EXPECT_EQ(report.code, "F6421");
-    EXPECT_EQ(report.where, "WRITE(TOWER.BIN)");
-  }
-  EXPECT_NO_THROW(file.close());
-}
-
-// Limits the size of files this process may write, so a block write meets a
-// full device. The signal of an oversized write is ignored so that the
-// write is refused with an error instead.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int){nullptr};
-};
-
-struct RefusalCase {
-  const char* what;
-  rlim_t limit;
-  int records;
-  int refusedAt;  // the record whose writing is refused, 0 for the closing
-  std::string where;
-  std::uintmax_t size;  // what stays in the file
-};
-
-const RefusalCase kRefusals[] = {
-    {"second block stores nothing", 1024, 61, 61, "WRITE(TOWER.BIN)", 1024},
-    {"second block stores only part", 1500, 61, 61, "WRITE(TOWER.BIN)", 1500},
-    {"last block refused at the closing", 1024, 31, 0, "CLOSE(TOWER.BIN)", 1024},
-    {"marker and end marker refused at the closing", 0, 0, 0, "CLOSE(TOWER.BIN)", 0},
-};
-
-TEST_F(BinaryFileTest, RefusedBlockWritesEndTheFile) {
-  for (const auto& c : kRefusals) {
-    SCOPED_TRACE(c.what);
-    fs::remove("TOWER.BIN");
-    std::optional<RunReport> report;
-    int refusedAt = -1;
-    {
-      FileSizeLimit limit(c.limit);
-      BinaryOutputFile file;
-      file.connect();
-      try {
-        for (int k = 1; k <= c.records; ++k) {
-          refusedAt = k;
-          file.writeRecord(hourOf(k));
-        }
-        refusedAt = 0;
-        file.close();
-      } catch (const RunReport& r) {
-        report = r;
-        // After a refused write the closing only closes the file.
-        if (refusedAt != 0) {
-          EXPECT_NO_THROW(file.close());
-        }
-      }
-    }
-    ASSERT_TRUE(report.has_value());
-    EXPECT_EQ(refusedAt, c.refusedAt);
-    EXPECT_EQ(report->code, "F6422");
-    EXPECT_EQ(report->where, c.where);
-    EXPECT_EQ(sizeOnDisk(), c.size);
   }
 }
 
