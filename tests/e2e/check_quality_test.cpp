@@ -112,7 +112,7 @@ TEST(CheckQuality, EachDataFaultAtItsPlace) {
       {"a number too wide for its F10.0 shifts the values after it", kCommaControl,
        commaHour(182, 1, "271.58999999999997,1.81,286.34,1014.93,2.65,286.55,286.24"),
        {"TOWER.MET:1:7 [run-on]", "TOWER.MET:1:17 [wind]", "TOWER.MET:1:26 [temperature]",
-        "TOWER.MET:1:38 [wind]", "TOWER.MET:1:46 [temperature]"}},
+        "TOWER.MET:1:38 [wind]", "TOWER.MET:1:46 [temperature]", "TOWER.MET:1 [heat-flux]"}},
       {"data written 7F9.2 read through 7F8.2", kFixedControl,
        "182  1   285.99     1.81   286.34  1014.93     2.65   286.55   286.24\n",
        {"TOWER.MET:1:15 [wind]", "TOWER.MET:1:23 [temperature]",
@@ -186,6 +186,9 @@ TEST(CheckQuality, MessagesNameWhatIsWrong) {
             "TOWER.MET:1:26: warning: T2 = 1.81 lies outside 200 to 340 K [temperature]\n"
             "TOWER.MET:1:38: warning: U2 = 1014.93 lies outside 0 to 60 m/s [wind]\n"
             "TOWER.MET:1:46: warning: T3 = 2.65 lies outside 200 to 340 K [temperature]\n"
+            "TOWER.MET:1: warning: HO = 613208096768 W/m2 lies beyond what a surface's energy "
+            "budget allows (HO 1000 W/m2): the temperatures or the winds of this hour are not "
+            "what the air held [heat-flux]\n"
             "TOWER.MET:2:14: warning: the field of V(2) (U1) is empty and reads as 0 "
             "[empty-field]\n"
             "TOWER.MET:2:41: warning: the record ends after column 40, before the field of V(7) "
@@ -231,8 +234,14 @@ TEST(CheckQuality, CleanDataGiveNone) {
 // and in the summary.
 TEST(CheckQuality, ManyOfAKindAreCounted) {
   std::string hours;
-  for (int h = 1; h <= 24; ++h)
-    hours += fixedHour(182, h, "  285.99    1.81  286.34 1014.93    2.65  286.55 -999.00");
+  for (int h = 1; h <= 24; ++h) {
+    // Readings that change from hour to hour, as working sensors give them.
+    char values[64];
+    std::snprintf(values, sizeof values, "%8.2f%8.2f%8.2f 1014.93%8.2f%8.2f -999.00",
+                  285.0 + 0.1 * h, 1.5 + 0.05 * h, 285.3 + 0.1 * h, 2.2 + 0.07 * h,
+                  285.5 + 0.1 * h);
+    hours += fixedHour(182, h, values);
+  }
   RunOutcome outcome = runProgram(check(kFixedControl, hours));
   std::vector<std::string> expected;
   for (int line = 1; line <= 10; ++line)
@@ -248,10 +257,10 @@ TEST(CheckQuality, ManyOfAKindAreCounted) {
 }
 
 TEST(CheckQuality, OptionsChangeWhatIsToldAndTheStatus) {
-  const std::string cold =
-      fixedHour(182, 1, "  195.00    1.81  286.34 1014.93    2.65  286.55  286.24");
+  const std::string gale =
+      fixedHour(182, 1, "  285.99    1.81  286.34 1014.93   65.00  286.55  286.24");
   const std::string warning =
-      "TOWER.MET:1:7: warning: T1 = 195 lies outside 200 to 340 K [temperature]\n";
+      "TOWER.MET:1:39: warning: U2 = 65 lies outside 0 to 60 m/s [wind]\n";
   struct OptionCase {
     std::string name;
     std::vector<std::string> arguments;
@@ -263,22 +272,23 @@ TEST(CheckQuality, OptionsChangeWhatIsToldAndTheStatus) {
       {"a warning alone ends with 0", {}, warning, true, 0},
       {"--strict makes it 1", {"--strict"}, warning, true, 1},
       {"--quiet leaves out the summary", {"--quiet"}, warning, false, 0},
-      {"--range widens a range", {"--range", "T1=190:340"}, "", true, 0},
-      {"--range of another quantity leaves T1 alone", {"--range", "T2=190:340", "--strict"},
+      {"--range widens a range", {"--range", "U2=0:70"}, "", true, 0},
+      {"--range of another quantity leaves U2 alone", {"--range", "U1=0:70", "--strict"},
        warning, true, 1},
       {"--range narrows a range",
        {"--range", "U1=0:1.5"},
-       warning + "TOWER.MET:1:15: warning: U1 = 1.81 lies outside 0 to 1.5 m/s [wind]\n", true, 0},
+       "TOWER.MET:1:15: warning: U1 = 1.81 lies outside 0 to 1.5 m/s [wind]\n" + warning, true,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RunOutcome outcome = runProgram(check(kFixedControl, cold, c.arguments));
+    RunOutcome outcome = runProgram(check(kFixedControl, gale, c.arguments));
     EXPECT_EQ(outcome.errors, c.errors);
     EXPECT_EQ(outcome.output.starts_with("control file  KVBMET.INP\n"), c.summary);
     EXPECT_EQ(outcome.status, c.status);
   }
   // The run would stop: 1 whatever the warnings, the error after them.
-  RunOutcome stopped = runProgram(check(kFixedControl, cold + "182  2  28x.00\n", {"--quiet"}));
+  RunOutcome stopped = runProgram(check(kFixedControl, gale + "182  2  28x.00\n", {"--quiet"}));
   EXPECT_EQ(stopped.errors, warning +
                                 "TOWER.MET:2:7: error: run-time error F6103: READ(TOWER.MET) - "
                                 "invalid REAL\n");

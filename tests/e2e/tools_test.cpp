@@ -528,13 +528,19 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  step        RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)\n"
            "  reached     T1 300 U1 0 T2 299 CARRY 123 U2 0 T3 298.5 T0 301 TH1 300.0196\n"
            "              TH2 299.098 TH3 298.696 TH0 301 DTHDZ -0.1152 THB12 299.55878\n"
-           "              THB03 299.84802 TBAR 299.5\n",
+           "              THB03 299.84802 TBAR 299.5\n"
+           "  note        U1 and U2 are both 0, a calm, in an unstable hour (TH2 below TH1): "
+           "with equal winds the program takes the wind shear as U1/Z1, which is 0 here, and "
+           "divides by it\n",
        "TOWER.MET:2:1: warning: day 182 hour 2 comes after day 182 hour 14 (line 1), 12 hours "
        "back [step-back]\n"
        "TOWER.MET:3:1: warning: 13 hours missing: day 182 hour 16 follows day 182 hour 2 (line "
        "2) [gap]\n"
        "TOWER.MET:3: error: run-time error M6103: MATH - floating-point error: divide by 0 at "
-       "RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)\n",
+       "RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)\n"
+       "TOWER.MET:3:15: note: U1 and U2 are both 0, a calm, in an unstable hour (TH2 below "
+       "TH1): with equal winds the program takes the wind shear as U1/Z1, which is 0 here, and "
+       "divides by it\n",
        1},
       {"a height that is no number, on the second line of the heights",
        check({{"KVBMET.INP", "0.01  2.0\r\n 10.0 x20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2)\r\n"},
