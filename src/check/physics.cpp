@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "recio/shortest-real.h"
+#include "write/shortest-real.h"
 
 namespace {
 

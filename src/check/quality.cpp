@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "check/causes.h"
-#include "recio/shortest-real.h"
+#include "write/shortest-real.h"
 
 namespace {
 
