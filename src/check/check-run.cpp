@@ -594,6 +594,18 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
     }
   }
 
+  if (views.lastRecord >= views.firstRecord && views.lastRecord > towerUnit.records) {
+    const std::int64_t first = std::max(views.firstRecord, towerUnit.records + 1);
+    outcome.views += (first == views.lastRecord ? "record " + std::to_string(first)
+                                                : "records " + std::to_string(first) + "-" +
+                                                      std::to_string(views.lastRecord)) +
+                     (!reports.empty() ? ": not reached, the run stops before"
+                      : towerUnit.records == 1
+                          ? ": past the end of the tower data, which hold 1 record"
+                          : ": past the end of the tower data, which hold " +
+                                std::to_string(towerUnit.records) + " records") +
+                     "\n";
+  }
   if (views.traceWanted && !traced)
     outcome.views += "hour day " + std::to_string(views.IDAY) + " hour " +
                      std::to_string(views.IHOUR) + ": not among the hours read\n";
