@@ -86,7 +86,9 @@ void TowerPhysics::add(FindingKind kind, std::int64_t line, std::int64_t column,
 
 void TowerPhysics::hourRead(const HourSeen& hour, std::int64_t line,
                             const HourResult* result) {
-  if (result && result->HO > limits_.HO)
+  // An hour whose values are not judged has its cause told already (an
+  // empty record, a comment line, shifted columns); its HO only repeats it.
+  if (result && hour.judged && result->HO > limits_.HO)
     add(FindingKind::HeatFlux, line, 0,
         "HO = " + real(result->HO) + " W/m2 lies beyond what a surface's energy budget allows "
             "(HO " + limitText(limits_.HO, "W/m2") +
@@ -264,11 +266,19 @@ void TowerPhysics::judgeWinds() {
               : std::string();
 
   if (static_cast<double>(lowerAbove_) > limits_.windOrder * static_cast<double>(windHours_)) {
+    // Swapped winds give about the inverse of the profile's ratio, U1 in
+    // another unit the profile's ratio over that unit's factor: over the
+    // usual heights the two lie too near each other to tell apart, so a
+    // unit that fits is named beside the swap.
+    std::string cause = "are the anemometers, or the column slots of U1 and U2, swapped?";
+    if (profile)
+      if (const WindUnit* unit = unitOf(expected / found))
+        cause += " Or is U1 in " + std::string(unit->name) + " (1 m/s is " +
+                 limitText(unit->factor, unit->name) + ")?";
     add(FindingKind::WindOrder, 0, 0,
         "U1 is above U2 in " + std::to_string(lowerAbove_) + " of the " + hours +
             ", and U2/U1 is " + figure(found) + " in their median" +
-            (profile ? ", where " + profileText : std::string()) +
-            ": are the anemometers, or the column slots of U1 and U2, swapped?");
+            (profile ? ", where " + profileText : std::string()) + ": " + cause);
     return;
   }
   if (!profile) return;

@@ -187,8 +187,10 @@ int main(int argc, char** argv) {
   YearCount years;
   for (const DumpedHour& hour : file.hours) {
     if (options.year > 0) {
-      // A day that is not known leaves the count of the years where it was.
-      if (hour.known(0)) years.next(hour.hour.IDAY);
+      // A day that is not known, or names none (the 0 of an empty record),
+      // leaves the count of the years where it was.
+      if (hour.known(0) && hour.hour.IDAY >= 1 && hour.hour.IDAY <= 366)
+        years.next(hour.hour.IDAY);
       if (hour.known(0) && hour.known(1))
         text += hourEnd(options.year + years.years, hour.hour.IDAY, hour.hour.IHOUR);
       text += ',';
