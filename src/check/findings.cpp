@@ -51,10 +51,10 @@ std::size_t Findings::total() const {
 void Findings::withdraw(FindingKind kind) {
   const auto k = static_cast<std::size_t>(kind);
   counts_[k] = 0;
-  std::erase_if(shown_, [kind](const Shown& s) { return s.finding.kind == kind; });
+  std::erase_if(shown_, [kind](const PlacedFinding& s) { return s.finding.kind == kind; });
 }
 
-std::string Findings::lines() const {
+std::vector<PlacedFinding> Findings::ordered() const {
   // Some findings wait for the hours after their own (a spike needs its
   // next hour, a stuck reading its last), and some are found at the end:
   // they are shown where they stand.
@@ -64,20 +64,26 @@ std::string Findings::lines() const {
     if (at == files.end()) at = files.insert(files.end(), file);
     return at - files.begin();
   };
-  std::vector<std::pair<std::ptrdiff_t, const Shown*>> ordered;
-  for (const Shown& s : shown_) ordered.emplace_back(fileOrder(s.file), &s);
-  auto line = [](const Shown* s) {
-    return s->finding.line > 0 ? s->finding.line : std::numeric_limits<std::int64_t>::max();
+  auto line = [](const PlacedFinding& s) {
+    return s.finding.line > 0 ? s.finding.line : std::numeric_limits<std::int64_t>::max();
   };
-  std::stable_sort(ordered.begin(), ordered.end(), [&](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : line(a.second) < line(b.second);
+  std::vector<std::pair<std::ptrdiff_t, std::size_t>> order;
+  for (std::size_t i = 0; i < shown_.size(); ++i) order.emplace_back(fileOrder(shown_[i].file), i);
+  std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first
+                              : line(shown_[a.second]) < line(shown_[b.second]);
   });
+  std::vector<PlacedFinding> out;
+  out.reserve(order.size());
+  for (const auto& [file, i] : order) out.push_back(shown_[i]);
+  return out;
+}
+
+std::string Findings::lines() const {
   std::string out;
-  for (const auto& [order, shown] : ordered) {
-    const Shown& s = *shown;
+  for (const PlacedFinding& s : ordered())
     out += placedLine(s.file, s.finding.line, s.finding.column, "warning",
                       s.finding.message + " [" + std::string(kindName(s.finding.kind)) + "]");
-  }
   for (std::size_t k = 0; k < kFindingKinds; ++k)
     if (counts_[k] > kShownPerKind)
       out += placedLine(files_[k], 0, 0, "warning",

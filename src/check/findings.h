@@ -59,6 +59,12 @@ struct Finding {
 std::string placedLine(std::string_view file, std::int64_t line, std::int64_t column,
                        std::string_view severity, std::string_view message);
 
+// A warning with the file it stands in, as the file was named.
+struct PlacedFinding {
+  std::string file;
+  Finding finding;
+};
+
 // Every warning of a check, kept in the order found; only the first ones of
 // each kind are kept in full, the others counted.
 class Findings {
@@ -72,18 +78,17 @@ class Findings {
   // names the one cause of them all.
   void withdraw(FindingKind kind);
 
-  // The warning lines: the first kShownPerKind of each kind, file by file
-  // in the order the files were first named, by line, and in the order
-  // found within a line (a finding of the whole file after the lines); then
-  // for each kind with more "FILE: warning: … and N more such lines [kind]".
+  // The first kShownPerKind of each kind, file by file in the order the
+  // files were first named, by line, and in the order found within a line
+  // (a finding of the whole file after the lines).
+  std::vector<PlacedFinding> ordered() const;
+
+  // The warning lines of ordered(), then for each kind with more
+  // "FILE: warning: … and N more such lines [kind]".
   std::string lines() const;
 
  private:
-  struct Shown {
-    std::string file;
-    Finding finding;
-  };
-  std::vector<Shown> shown_;
+  std::vector<PlacedFinding> shown_;
   std::array<std::size_t, kFindingKinds> counts_{};
   std::array<std::string, kFindingKinds> files_{};
 };
