@@ -564,7 +564,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
           const ReadPlace& place = reader->lastRead().place;
           if (place.inRecord && !isFormatFault(report.error))
             quality->readFailed(reader->lastRead().record, failedRecord(towerUnit, *reader),
-                                place.firstColumn);
+                                place.firstColumn > 0 ? place.lastColumn : 0);
           placeTowerFault(at, towerUnit, *reader, report, paths, formatLine,
                           quality->causeTold());
         }

@@ -245,15 +245,23 @@ void TowerQuality::finish() {
   longRecords_ = 0;
 }
 
-void TowerQuality::readFailed(std::string_view record, std::int64_t line, std::int64_t column) {
+void TowerQuality::tellTab(std::int64_t line) {
+  add(FindingKind::Tab, line, tabColumn_,
+      "a tab at column " + std::to_string(tabColumn_) +
+          ": the columns after it are not where the format expects them");
+  tabColumn_ = 0;
+  recordCause_ = Cause::Shifted;
+}
+
+void TowerQuality::readFailed(std::string_view record, std::int64_t line,
+                              std::int64_t lastColumn) {
   if (line != recordLine_) {
     endRecord();
     startRecord(record, line);
   }
-  if (recordCause_ == Cause::None && tabColumn_ > 0 && (column == 0 || tabColumn_ <= column))
-    add(FindingKind::Tab, line, tabColumn_,
-        "a tab at column " + std::to_string(tabColumn_) +
-            ": the columns after it are not where the format expects them");
+  if (recordCause_ == Cause::None && tabColumn_ > 0 &&
+      (lastColumn == 0 || tabColumn_ <= lastColumn))
+    tellTab(line);
   tabColumn_ = 0;
   // A record the read did not finish has no length to judge.
   furthestColumn_ = 0;
@@ -282,13 +290,8 @@ void TowerQuality::fieldRead(const ReadPlace& place, const Element& field,
     return;
   }
   if (recordCause_ == Cause::Comment) hourComment_ = true;
-  if (recordCause_ == Cause::None && tabColumn_ > 0 && tabColumn_ <= place.lastColumn) {
-    add(FindingKind::Tab, line, tabColumn_,
-        "a tab at column " + std::to_string(tabColumn_) +
-            ": the columns after it are not where the format expects them");
-    tabColumn_ = 0;
-    recordCause_ = Cause::Shifted;
-  }
+  if (recordCause_ == Cause::None && tabColumn_ > 0 && tabColumn_ <= place.lastColumn)
+    tellTab(line);
   if (recordCause_ == Cause::Shifted) hourShifted_ = true;
   if (recordCause_ != Cause::None) return;
   if (!matters(place.item)) return;

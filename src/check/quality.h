@@ -94,8 +94,9 @@ class TowerQuality final : public FieldWatcher {
   // After a read that gave an hour.
   void hourRead(const HourRecord& record);
   // After a read that ended the run: what the failing record shows, if no
-  // field of it was seen (the first failed), and where the read failed.
-  void readFailed(std::string_view record, std::int64_t line, std::int64_t column);
+  // field of it was seen (the first failed), and a tab up to the last
+  // column of the field that failed (0: anywhere).
+  void readFailed(std::string_view record, std::int64_t line, std::int64_t lastColumn);
   // At the end of the tower data, or of the run.
   void finish();
   // The hour last read, as seen.
@@ -112,6 +113,7 @@ class TowerQuality final : public FieldWatcher {
   void add(Finding finding);
   bool matters(std::size_t item) const;
   void startRecord(std::string_view record, std::int64_t line);
+  void tellTab(std::int64_t line);
   void endRecord();
   void checkSequence(const HourRecord& record);
   void checkValues(const HourRecord& record);
