@@ -437,9 +437,12 @@ void tellLoneCRs(const LineEndScan& scan, const std::string& file, Findings& fin
 }
 
 // The line ends of a file read in blocks; nothing when it cannot be read,
-// which the program's own open then reports.
+// which the program's own open then reports. Only a regular file is read
+// twice: the data of a pipe would be gone for the program's reader.
 LineEndScan scanFile(const std::string& path) {
   LineEndScan scan;
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return scan;
   if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
     char block[1 << 16];
     for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
@@ -492,7 +495,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
     tellLoneCRs(controlEnds, paths.control, findings);
   }
   // The tower data from the standard input are read once, by the program's
-  // reader; only a named file is scanned for its line ends.
+  // reader; only a named regular file is scanned for its line ends.
   if (!towerFromInput) tellLoneCRs(scanFile(paths.tower), paths.tower, findings);
 
   try {

@@ -223,25 +223,20 @@ void TowerQuality::endRecord() {
   if (static_cast<double>(length) <=
       ranges_.limits.longRecord * static_cast<double>(furthestColumn_))
     return;
-  if (longRecords_++ == 0) {
-    firstLong_ = {FindingKind::LongRecord, recordLine_, furthestColumn_ + 1,
-                  std::to_string(furthestColumn_)};
-    firstLongLength_ = length;
-  }
+  if (longRecords_++ == 0) firstLong_ = {recordLine_, furthestColumn_, length};
 }
 
 void TowerQuality::finish() {
   endRecord();
   recordLine_ = 0;
   if (longRecords_ == 0) return;
-  Finding found = firstLong_;
-  found.message = "the record holds " + std::to_string(firstLongLength_) +
-                  " characters where the format reads " + found.message +
-                  (longRecords_ > 1 ? ", as do " + std::to_string(longRecords_ - 1) +
-                                          (longRecords_ == 2 ? " more record" : " more records")
-                                    : std::string()) +
-                  ": the format line may not describe the columns of the data";
-  add(std::move(found));
+  add(FindingKind::LongRecord, firstLong_.line, firstLong_.read + 1,
+      "the record holds " + std::to_string(firstLong_.length) +
+          " characters where the format reads " + std::to_string(firstLong_.read) +
+          (longRecords_ > 1 ? ", as do " + std::to_string(longRecords_ - 1) +
+                                  (longRecords_ == 2 ? " more record" : " more records")
+                            : std::string()) +
+          ": the format line may not describe the columns of the data");
   longRecords_ = 0;
 }
 

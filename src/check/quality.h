@@ -143,8 +143,10 @@ class TowerQuality final : public FieldWatcher {
   std::int64_t tabColumn_{0};       // of the record's first tab, while untold
   std::int64_t furthestColumn_{0};  // the last column read of the record
   std::int64_t longRecords_{0};     // far longer than the columns read
-  Finding firstLong_;               // the first of them, its message still to come
-  std::int64_t firstLongLength_{0};
+  struct LongRecord {
+    std::int64_t line{0}, read{0}, length{0};  // the columns read, the characters held
+  };
+  LongRecord firstLong_;            // the first of them
   HourSeen hour_;
 
   bool havePrevious_{false};
