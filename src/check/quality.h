@@ -139,7 +139,6 @@ class TowerQuality final : public FieldWatcher {
   enum class Cause { None, Comment, Shifted };
   Cause recordCause_{Cause::None};
   std::uint8_t radixItems_{0};      // bit 0 IDAY, bit 1 IHOUR: a field with "#"
-  bool radixTold_{false};
   std::int64_t tabColumn_{0};       // of the record's first tab, while untold
   std::int64_t furthestColumn_{0};  // the last column read of the record
   std::int64_t longRecords_{0};     // far longer than the columns read
