@@ -225,8 +225,9 @@ TEST(CheckQuality, CleanDataGiveNone) {
     generate.arguments.insert(generate.arguments.end(), form.begin(), form.end());
     RunOutcome made = runProgram(generate);
     ASSERT_EQ(made.status, 0) << made.errors;
-    if (form.size() > 2)
+    if (form.size() > 2) {
       EXPECT_NE(made.files["TOWER.MET"].find("    0.00  "), std::string::npos) << "no calm";
+    }
     inputs.push_back(made.files);
   }
   for (const FileSet& files : inputs) {
