@@ -11,6 +11,11 @@
 #include "recio/input-connection.h"
 #include "recio/read-formatted.h"
 
+// The names of the two input files, as the program opens them and as its
+// reports name them.
+inline constexpr const char* kControlFileName = "KVBMET.INP";
+inline constexpr const char* kTowerFileName = "TOWER.MET";
+
 // The three parts of the control file, in the order they are read.
 enum class ControlPart { Heights, Slots, FormatLine, Done };
 
