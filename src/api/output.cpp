@@ -10,6 +10,7 @@
 #include "output/ascii-file.h"
 #include "output/binary-file.h"
 #include "output/output-file.h"
+#include "recio/shortest-real.h"
 
 namespace towerflux {
 
@@ -25,7 +26,8 @@ void refuseUnwritten(std::span<const OutputHour> hours) {
     for (int k = 0; k < 6; ++k)
       if (!std::isfinite(values[k]))
         throw std::invalid_argument("row " + std::to_string(i) + ", column " + kNames[k] +
-                                    ": not a finite number, which the program never writes");
+                                    ": " + shortestReal(values[k]) +
+                                    " is not a finite number, which the program never writes");
   }
 }
 
