@@ -10,8 +10,8 @@
 #include "api/face-records.h"
 #include "api/whole-files.h"
 #include "driver/control.h"
-#include "recio/number-text.h"
-#include "recio/shortest-real.h"
+#include "read/number-text.h"
+#include "write/shortest-real.h"
 
 namespace towerflux {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "flux/records.h"
-#include "recio/report.h"
+#include "io/report.h"
 #include "towerflux/control.h"
 #include "towerflux/error.h"
 #include "towerflux/hours.h"

@@ -8,7 +8,7 @@
 
 #include "api/face-records.h"
 #include "flux/hour.h"
-#include "recio/shortest-real.h"
+#include "write/shortest-real.h"
 
 namespace towerflux {
 

@@ -10,7 +10,7 @@
 #include "output/ascii-file.h"
 #include "output/binary-file.h"
 #include "output/output-file.h"
-#include "recio/shortest-real.h"
+#include "write/shortest-real.h"
 
 namespace towerflux {
 

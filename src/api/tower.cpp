@@ -11,9 +11,9 @@
 #include "api/face-records.h"
 #include "api/whole-files.h"
 #include "driver/control.h"
-#include "recio/output-connection.h"
-#include "recio/shortest-real.h"
-#include "recio/write-formatted.h"
+#include "io/output-connection.h"
+#include "write/shortest-real.h"
+#include "write/write-formatted.h"
 
 namespace towerflux {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "recio/report.h"
-#include "recio/whole-file.h"
+#include "io/report.h"
+#include "io/whole-file.h"
 #include "towerflux/error.h"
 
 namespace towerflux {

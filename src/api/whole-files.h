@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "recio/input-connection.h"
+#include "io/input-connection.h"
 
 namespace towerflux {
 

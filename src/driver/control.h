@@ -7,9 +7,10 @@
 #include <span>
 
 #include "flux/records.h"
-#include "recio/format.h"
-#include "recio/input-connection.h"
-#include "recio/read-formatted.h"
+#include "format/format.h"
+#include "io/input-connection.h"
+#include "read/planned-read.h"
+#include "read/read-formatted.h"
 
 // The names of the two input files, as the program opens them and as its
 // reports name them.

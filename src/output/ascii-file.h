@@ -4,7 +4,7 @@
 #include <string>
 
 #include "flux/records.h"
-#include "recio/output-connection.h"
+#include "io/output-connection.h"
 
 class AsciiOutputFile {
  public:

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "flux/records.h"
-#include "recio/platform.h"
-#include "recio/report.h"
+#include "io/platform.h"
+#include "io/report.h"
 
 class BinaryOutputFile {
  public:
