@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "io/platform.h"
 #include "io/report.h"
 #include "io/whole-file.h"
 #include "towerflux/error.h"
@@ -23,16 +24,6 @@ namespace {
   throw error;
 }
 
-// A name beside path that no file has yet, with the file made under it.
-std::FILE* createBeside(const std::string& path, std::string& name) {
-  for (int n = 0;; ++n) {
-    name = path + ".part" + (n == 0 ? "" : std::to_string(n));
-    // "x": created here or refused, never an existing file taken over.
-    if (std::FILE* file = std::fopen(name.c_str(), "wbx")) return file;
-    if (errno != EEXIST || n == 99) fail(path, errno, std::strerror(errno));
-  }
-}
-
 }  // namespace
 
 std::string readFileBytes(const std::string& path) {
@@ -44,8 +35,16 @@ std::string readFileBytes(const std::string& path) {
 
 void replaceFile(const std::string& path, std::string_view bytes,
                  const std::function<void(const std::string&)>& verify) {
+  // A name beside path that no file has yet, the file created under it by
+  // the program's own call, which never takes over an existing file.
   std::string part;
-  std::FILE* file = createBeside(path, part);
+  platform::Handle handle = platform::kNoHandle;
+  for (int n = 0;; ++n) {
+    part = path + ".part" + (n == 0 ? "" : std::to_string(n));
+    const int err = platform::createNew(part.c_str(), handle);
+    if (err == 0) break;
+    if (err != EEXIST || n == 99) fail(path, err, std::strerror(err));
+  }
   struct RemoveUnlessKept {
     const std::string& name;
     bool kept{false};
@@ -53,16 +52,19 @@ void replaceFile(const std::string& path, std::string_view bytes,
       if (!kept) std::remove(name.c_str());
     }
   } guard{part};
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeError = errno;
-  if (std::fclose(file) != 0 || !written) {
-    const int number = written ? errno : writeError;
-    fail(path, number, std::strerror(number));
+  int err = 0;
+  for (std::size_t done = 0; done < bytes.size() && err == 0;) {
+    const long n = platform::writeSome(handle, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    else err = n < 0 ? static_cast<int>(-n) : ENOSPC;
   }
+  const int closed = platform::closeHandle(handle);
+  if (err == 0) err = closed;
+  if (err != 0) fail(path, err, std::strerror(err));
   if (verify) verify(part);
-  std::error_code error;
-  std::filesystem::rename(part, path, error);
-  if (error) fail(path, error.value(), error.message());
+  std::error_code renamed;
+  std::filesystem::rename(part, path, renamed);
+  if (renamed) fail(path, renamed.value(), renamed.message());
   guard.kept = true;
 }
 
