@@ -157,19 +157,6 @@ PYBIND11_MODULE(_core, m) {
       py::arg("hours"), py::arg("control"), py::arg("mask"), py::arg("details"));
 
   m.def(
-      "output_bytes",
-      [](const Records<OutputHour>& hours, const std::string& form) {
-        const auto span = view(hours);
-        const OutputForm chosen = formNamed(form);
-        std::string bytes;
-        {
-          py::gil_scoped_release unlocked;
-          bytes = outputBytes(span, chosen);
-        }
-        return py::bytes(bytes);
-      },
-      py::arg("hours"), py::arg("form"));
-  m.def(
       "write_output",
       [](const Records<OutputHour>& hours, const std::string& form, const std::string& path) {
         const auto span = view(hours);
