@@ -265,7 +265,7 @@ def read_output(path: PathLike) -> pd.DataFrame:
     result = _frame(hours, OUTPUT_COLUMNS)
     if unknown is not None and unknown.any():
         for bit, name in enumerate(OUTPUT_COLUMNS):
-            shown = (unknown >> bit) & 1 == 1
+            shown = ((unknown >> bit) & 1) == 1
             if not shown.any():
                 continue
             if name in _RECORD_NAMES:
