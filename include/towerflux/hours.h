@@ -39,20 +39,29 @@ enum class OnFailure {
   Mask,   // a failing hour is noted and the others are computed
 };
 
+// The failing hours of a computation that goes on past them. A year of
+// hours may fail in every unstable hour with the same report, so each
+// report is kept once.
+struct FailedHours {
+  std::vector<RunError> reports;     // each report once; its index is its first hour's
+  std::vector<std::int64_t> index;   // the failing hours, in order
+  std::vector<std::uint32_t> report; // for each of them, its report in reports
+};
+
 // Computes hours[i] into out[i] as a run does, the terms of the control data
 // kept from hour to hour; details, unless empty, receives the profile
 // quantities of each unstable hour and not-a-numbers for every other hour.
 // out, and details unless empty, hold hours.size() elements. With
 // OnFailure::Mask a failing hour gets its day and hour and not-a-numbers,
-// and its RunError (index: the hour) is returned; every hour depends only on
-// its record and the control data, so the others are what a run of each of
-// them would give. With OnFailure::Raise the RunError of the first failing
-// hour is thrown. Values that are not finite numbers are refused
+// and is listed with its report; every hour depends only on its record and
+// the control data, so the others are what a run of each of them would
+// give. With OnFailure::Raise the RunError of the first failing hour is
+// thrown. Values that are not finite numbers are refused
 // (std::invalid_argument naming the row and the column): no tower record
 // reads as one.
-std::vector<RunError> computeHours(std::span<const TowerHour> hours, const Control& control,
-                                   std::span<OutputHour> out, std::span<HourDetails> details,
-                                   OnFailure onFailure);
+FailedHours computeHours(std::span<const TowerHour> hours, const Control& control,
+                         std::span<OutputHour> out, std::span<HourDetails> details,
+                         OnFailure onFailure);
 
 // One hour on its own; details, when given, as above.
 OutputHour computeHour(const TowerHour& hour, const Control& control,

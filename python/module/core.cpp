@@ -143,16 +143,17 @@ PYBIND11_MODULE(_core, m) {
         Records<HourDetails> profile(static_cast<py::ssize_t>(details ? in.size() : 0));
         std::span<OutputHour> outSpan(out.mutable_data(), in.size());
         std::span<HourDetails> profileSpan(profile.mutable_data(), details ? in.size() : 0);
-        std::vector<RunError> failures;
+        FailedHours failures;
         {
           py::gil_scoped_release unlocked;
           failures = computeHours(in, control, outSpan, profileSpan,
                                   mask ? OnFailure::Mask : OnFailure::Raise);
         }
-        py::list failed;
-        for (const RunError& e : failures) failed.append(runErrorObject(e));
+        py::list reports;
+        for (const RunError& e : failures.reports) reports.append(runErrorObject(e));
         return py::make_tuple(out, details ? py::object(profile) : py::object(py::none()),
-                              failed);
+                              arrayOf(std::move(failures.index)),
+                              arrayOf(std::move(failures.report)), reports);
       },
       py::arg("hours"), py::arg("control"), py::arg("mask"), py::arg("details"));
 

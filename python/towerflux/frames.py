@@ -214,16 +214,17 @@ def compute(frame: pd.DataFrame, control: Control, *,
         raise ValueError(f"details: expected True or False, not {details!r}")
     records = _records(frame, TOWER_COLUMNS, _core.tower_dtype())
     try:
-        hours, profile, failures = _core.compute(records, control._core(), errors == "mask",
-                                                 bool(details))
+        hours, profile, failed, report, reports = _core.compute(
+            records, control._core(), errors == "mask", bool(details))
     except (ValueError, RunError) as error:
         raise _relabel(error, frame.index) from None
     result = _frame(hours, OUTPUT_COLUMNS, frame.index)
     if profile is not None:
         for name in DETAIL_COLUMNS:
             result[name] = profile[name]
-    result.attrs["failed_rows"] = [frame.index[f.row] for f in failures]
-    result.attrs["failure_codes"] = [f.code for f in failures]
+    result.attrs["failed_rows"] = frame.index[failed].tolist()
+    codes = [error.code for error in reports]
+    result.attrs["failure_codes"] = [codes[k] for k in report]
     return result
 
 

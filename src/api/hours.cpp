@@ -53,11 +53,19 @@ bool isProfile(const UnstableHour& u) {
   return !std::isnan(u.RI);
 }
 
+void noteFailure(FailedHours& failures, const RunReport& report, std::int64_t index) {
+  std::uint32_t k = 0;
+  while (k < failures.reports.size() && failures.reports[k].text != reportText(report)) ++k;
+  if (k == failures.reports.size()) failures.reports.push_back(runError(report, index));
+  failures.index.push_back(index);
+  failures.report.push_back(k);
+}
+
 }  // namespace
 
-std::vector<RunError> computeHours(std::span<const TowerHour> hours, const Control& control,
-                                   std::span<OutputHour> out, std::span<HourDetails> details,
-                                   OnFailure onFailure) {
+FailedHours computeHours(std::span<const TowerHour> hours, const Control& control,
+                         std::span<OutputHour> out, std::span<HourDetails> details,
+                         OnFailure onFailure) {
   if (out.size() != hours.size() || (!details.empty() && details.size() != hours.size()))
     throw std::invalid_argument("out and details must hold one element per hour");
   const ControlData data = namedControl(control);
@@ -67,7 +75,7 @@ std::vector<RunError> computeHours(std::span<const TowerHour> hours, const Contr
 
   const RunConstants constants = makeRunConstants();
   ControlTerms terms;
-  std::vector<RunError> failures;
+  FailedHours failures;
   for (std::size_t i = 0; i < hours.size(); ++i) {
     const HourRecord record = namedRecord(hours[i], i);
     UnstableHour profile = noProfile();
@@ -75,9 +83,9 @@ std::vector<RunError> computeHours(std::span<const TowerHour> hours, const Contr
       out[i] = faceHour(
           ::computeHour(constants, data, terms, record, details.empty() ? nullptr : &profile));
     } catch (const RunReport& report) {
-      RunError error = runError(report, static_cast<std::int64_t>(i));
-      if (onFailure == OnFailure::Raise) throw error;
-      failures.push_back(std::move(error));
+      const auto index = static_cast<std::int64_t>(i);
+      if (onFailure == OnFailure::Raise) throw runError(report, index);
+      noteFailure(failures, report, index);
       out[i] = {record.IDAY, record.IHOUR, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
       profile = noProfile();
     }

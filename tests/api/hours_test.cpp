@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -55,13 +56,14 @@ TEST(FaceHours, MaskedHoursAreEachHourAlone) {
     }
     std::vector<OutputHour> out(hours.size());
     std::vector<towerflux::HourDetails> details(hours.size());
-    const std::vector<towerflux::RunError> failures =
+    const towerflux::FailedHours failures =
         towerflux::computeHours(hours, control, out, details, OnFailure::Mask);
+    ASSERT_EQ(failures.report.size(), failures.index.size());
     std::size_t failed = 0;
     for (std::size_t i = 0; i < hours.size(); ++i) {
       SCOPED_TRACE(i);
-      if (failed < failures.size() && failures[failed].index == static_cast<std::int64_t>(i)) {
-        const towerflux::RunError& e = failures[failed++];
+      if (failed < failures.index.size() && failures.index[failed] == static_cast<std::int64_t>(i)) {
+        const towerflux::RunError& e = failures.reports.at(failures.report[failed++]);
         EXPECT_EQ(e.code + " " + e.summary.substr(e.summary.find(" - ") + 3), alone[i]);
         EXPECT_TRUE(std::isnan(out[i].HO) && std::isnan(details[i].RI));
         EXPECT_EQ(out[i].IDAY, hours[i].IDAY);
@@ -76,16 +78,25 @@ TEST(FaceHours, MaskedHoursAreEachHourAlone) {
         EXPECT_EQ(storedBits(result, &profile), alone[i]);
       }
     }
-    EXPECT_EQ(failed, failures.size());
-    failing += failures.size();
-    // The first failure is the one a raising computation throws.
-    if (!failures.empty()) {
+    EXPECT_EQ(failed, failures.index.size());
+    failing += failed;
+    // Each report is kept once, under the first hour that met it, and that
+    // of the first failing hour is the one a raising computation throws.
+    for (std::size_t k = 0; k < failures.reports.size(); ++k) {
+      EXPECT_EQ(failures.index[static_cast<std::size_t>(
+                    std::find(failures.report.begin(), failures.report.end(), k) -
+                    failures.report.begin())],
+                failures.reports[k].index);
+      for (std::size_t j = 0; j < k; ++j)
+        EXPECT_NE(failures.reports[j].text, failures.reports[k].text);
+    }
+    if (!failures.index.empty()) {
       try {
         towerflux::computeHours(hours, control, out, {}, OnFailure::Raise);
         ADD_FAILURE() << "no RunError";
       } catch (const towerflux::RunError& e) {
-        EXPECT_EQ(e.index, failures.front().index);
-        EXPECT_EQ(e.text, failures.front().text);
+        EXPECT_EQ(e.index, failures.index.front());
+        EXPECT_EQ(e.text, failures.reports[failures.report.front()].text);
       }
     }
   }
