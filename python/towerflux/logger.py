@@ -26,7 +26,7 @@ DECIMALS = 2      # the decimals of the default format line, finer than any logg
 HOUR = pd.Timedelta(hours=1)
 
 
-class LoggerFileError(Exception):
+class LoggerFileError(ValueError):
     """A logger file that cannot be imported as asked.
 
     Attributes
@@ -361,7 +361,8 @@ def read_hours(
 
     if time is None:
         if "TIMESTAMP" not in table.names:
-            raise BadArgument("time", "the file has no column TIMESTAMP: name its time column")
+            raise LoggerFileError(f"{os.fspath(path)}: no column TIMESTAMP: name the time column "
+                                  f"(--time NAME); the file's columns: {', '.join(table.names)}")
         time = "TIMESTAMP"
     if time not in table.names:
         raise _no_column(path, "the time", time, table.names)
