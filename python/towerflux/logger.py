@@ -302,6 +302,15 @@ def _label(start: pd.Timestamp, time_marks: str) -> str:
     return f"day {start.dayofyear} hour {start.hour + 1} ({mark:%Y-%m-%d %H:%M})"
 
 
+def _duration(step: pd.Timedelta) -> str:
+    seconds = step.total_seconds()
+    for size, unit in ((3600, "hour"), (60, "minute"), (1, "second")):
+        if seconds >= size and seconds % size == 0:
+            count = int(seconds // size)
+            return f"{count} {unit}" + ("s" if count != 1 else "")
+    return f"{seconds:g} seconds"
+
+
 def _runs(missing: np.ndarray) -> np.ndarray:
     """For each place of ``missing``, the length of the run of missing places it lies in."""
     lengths = np.zeros(len(missing), dtype=np.int64)
@@ -442,7 +451,7 @@ def read_hours(
             if few.any():
                 short[quantity] = np.where(few, valid[quantity].to_numpy(), -1)
                 table_values.loc[few.to_numpy(), quantity] = np.nan
-        notes.append(f"records every {step}: averaged to hours, each value from at least "
+        notes.append(f"records every {_duration(step)}: averaged to hours, each value from at least "
                      f"{min_share:.0%} of the {expected:g} records an hour")
     else:
         repeated = records["start"].duplicated(keep=False).to_numpy()
@@ -495,7 +504,7 @@ def read_hours(
             if lacking[i, j]:
                 name = f"{quantity} ({columns[quantity]})"
                 if quantity in short and short[quantity][i] >= 0:
-                    name += f" from {short[quantity][i]} records"
+                    name += f" from {short[quantity][i]} of {expected:g} records"
                 gone.append(name)
         if gone:
             parts.append(", ".join(gone) + " missing")
