@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "flux/extended.h"
+#include "arithmetic/extended.h"
 #include "flux/hour.h"
 #include "flux/records.h"
 
