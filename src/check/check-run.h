@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "check/findings.h"
 #include "check/quality.h"
 
 struct CheckPaths {
@@ -29,6 +31,7 @@ struct CheckOutcome {
   std::string views;      // the records and the hour asked for, for the standard output
   std::string text;       // the account of the run, for the standard output
   std::string findings;   // the warning and error lines, for the standard error
+  std::vector<PlacedFinding> placed;  // the same lines, one finding each
   std::size_t warnings{0};
   bool normalEnd{false};  // the program would end with exit status 0
 };

@@ -15,18 +15,21 @@ std::string_view kindName(FindingKind kind) {
   return kKindNames[static_cast<std::size_t>(kind)];
 }
 
-std::string placedLine(std::string_view file, std::int64_t line, std::int64_t column,
-                       std::string_view severity, std::string_view message) {
-  std::string out(file);
-  if (line > 0) {
-    out += ":" + std::to_string(line);
-    if (column > 0) out += ":" + std::to_string(column);
+std::string placedLine(const PlacedFinding& finding) {
+  std::string out(finding.file);
+  if (finding.line > 0) {
+    out += ":" + std::to_string(finding.line);
+    if (finding.column > 0) out += ":" + std::to_string(finding.column);
   }
-  out += ": ";
-  out += severity;
-  out += ": ";
-  out += message;
+  out += ": " + finding.severity + ": " + finding.message;
+  if (finding.severity == "warning") out += " [" + finding.kind + "]";
   return out + "\n";
+}
+
+std::string placedLines(const std::vector<PlacedFinding>& findings) {
+  std::string out;
+  for (const PlacedFinding& f : findings) out += placedLine(f);
+  return out;
 }
 
 void Findings::add(std::string_view file, Finding finding) {
@@ -41,15 +44,15 @@ std::size_t Findings::total() const {
   return all;
 }
 
-std::string Findings::lines() const {
-  std::string out;
+std::vector<PlacedFinding> Findings::placed() const {
+  std::vector<PlacedFinding> out;
   for (const Shown& s : shown_)
-    out += placedLine(s.file, s.finding.line, s.finding.column, "warning",
-                      s.finding.message + " [" + std::string(kindName(s.finding.kind)) + "]");
+    out.push_back({s.file, s.finding.line, s.finding.column, "warning",
+                   std::string(kindName(s.finding.kind)), s.finding.message});
   for (std::size_t k = 0; k < kFindingKinds; ++k)
     if (counts_[k] > kShownPerKind)
-      out += placedLine(files_[k], 0, 0, "warning",
-                        "\u2026 and " + std::to_string(counts_[k] - kShownPerKind) +
-                            " more such lines [" + std::string(kKindNames[k]) + "]");
+      out.push_back({files_[k], 0, 0, "warning", std::string(kKindNames[k]),
+                     "\u2026 and " + std::to_string(counts_[k] - kShownPerKind) +
+                         " more such lines"});
   return out;
 }

@@ -38,10 +38,22 @@ struct Finding {
   std::string message;
 };
 
-// "FILE:LINE:COLUMN: SEVERITY: MESSAGE" and a line end; the line and the
-// column are left out when they are 0.
-std::string placedLine(std::string_view file, std::int64_t line, std::int64_t column,
-                       std::string_view severity, std::string_view message);
+// One line of a check's findings: a warning, the error at which the run
+// would stop, or a note beside that error.
+struct PlacedFinding {
+  std::string file;
+  std::int64_t line{0};    // from 1; 0 for the file as a whole
+  std::int64_t column{0};  // from 1; 0 when there is none
+  std::string severity;    // "warning", "error" or "note"
+  std::string kind;        // a warning's kind name; an error's report code; "" for a note
+  std::string message;
+};
+
+// "FILE:LINE:COLUMN: SEVERITY: MESSAGE" and a line end, a warning's message
+// followed by " [KIND]"; the line and the column are left out when they
+// are 0.
+std::string placedLine(const PlacedFinding& finding);
+std::string placedLines(const std::vector<PlacedFinding>& findings);
 
 // Every warning of a check, kept in the order found; only the first ones of
 // each kind are kept in full, the others counted.
@@ -53,10 +65,11 @@ class Findings {
   std::size_t count(FindingKind kind) const { return counts_[static_cast<std::size_t>(kind)]; }
   std::size_t total() const;
 
-  // The warning lines: the first kShownPerKind of each kind in the order
-  // found, then for each kind with more "FILE: warning: … and N more such
-  // lines [kind]".
-  std::string lines() const;
+  // The warnings: the first kShownPerKind of each kind in the order found,
+  // then for each kind with more "FILE: warning: … and N more such lines
+  // [kind]".
+  std::vector<PlacedFinding> placed() const;
+  std::string lines() const { return placedLines(placed()); }
 
  private:
   struct Shown {

@@ -1,0 +1,80 @@
+// The output files' bytes through the program's own writers, and their
+// hourly records through its reader.
+#include "towerflux/output.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "api/face-records.h"
+#include "api/whole-files.h"
+#include "output/ascii-file.h"
+#include "output/binary-file.h"
+#include "output/output-file.h"
+
+namespace towerflux {
+
+namespace {
+
+// The program computes no value that is not a finite number, so it never
+// writes one.
+void refuseUnwritten(std::span<const OutputHour> hours) {
+  static constexpr const char* kNames[6] = {"CARRY", "U2", "THB12", "THB03", "DTHDZ", "HO"};
+  for (std::size_t i = 0; i < hours.size(); ++i) {
+    const OutputHour& h = hours[i];
+    const float values[6] = {h.CARRY, h.U2, h.THB12, h.THB03, h.DTHDZ, h.HO};
+    for (int k = 0; k < 6; ++k)
+      if (!std::isfinite(values[k]))
+        throw std::invalid_argument("row " + std::to_string(i) + ", column " + kNames[k] +
+                                    ": not a finite number, which the program never writes");
+  }
+}
+
+template <typename File>
+std::string fileBytes(std::span<const OutputHour> hours, std::size_t perHour) {
+  std::string bytes;
+  bytes.reserve(perHour * hours.size() + 2);
+  File file;
+  file.connect(bytes);
+  for (const OutputHour& hour : hours) file.writeRecord(programHour(hour));
+  file.close();
+  return bytes;
+}
+
+}  // namespace
+
+std::string outputBytes(std::span<const OutputHour> hours, OutputForm form) {
+  refuseUnwritten(hours);
+  // Made in storage, a file meets no report.
+  return form == OutputForm::Binary ? fileBytes<BinaryOutputFile>(hours, 34)
+                                    : fileBytes<AsciiOutputFile>(hours, 72);
+}
+
+void writeOutput(std::span<const OutputHour> hours, OutputForm form, const std::string& path) {
+  replaceFile(path, outputBytes(hours, form), {});
+}
+
+OutputContents readOutput(std::string_view bytes) {
+  const DumpedFile file = ::readOutputFile(bytes);
+  if (!file.valid) {
+    DamagedOutput damaged;
+    damaged.record = static_cast<std::int64_t>(file.hours.size()) + 1;
+    damaged.offset = file.errorOffset;
+    damaged.message = "hourly record " + std::to_string(damaged.record) + ", byte " +
+                      std::to_string(damaged.offset) + ": " + file.error;
+    throw damaged;
+  }
+  OutputContents contents;
+  contents.form = file.form == ::OutputForm::Binary ? OutputForm::Binary : OutputForm::Ascii;
+  contents.lineFeedsOnly = file.lineFeedsOnly;
+  contents.hours.reserve(file.hours.size());
+  for (const DumpedHour& dumped : file.hours) contents.hours.push_back(faceHour(dumped.hour));
+  if (contents.form == OutputForm::Ascii) {
+    contents.unknown.reserve(file.hours.size());
+    for (const DumpedHour& dumped : file.hours) contents.unknown.push_back(dumped.unknown);
+  }
+  return contents;
+}
+
+OutputContents readOutputFile(const std::string& path) { return readOutput(readFileBytes(path)); }
+
+}  // namespace towerflux
