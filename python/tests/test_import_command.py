@@ -62,37 +62,39 @@ def test_a_toa5_file_to_the_program(tmp_path, capsys):
 
 
 @pytest.mark.parametrize(
-    "name, words, said",
+    "name, words, said, warned",
     [
         pytest.param("toa5-hourly.dat", ["--columns", TOWER],
-                     ["CARRY is not mapped: it is written as 0 in every hour"], id="CARRY 0"),
+                     ["CARRY is not mapped: it is written as 0 in every hour"], 0, id="CARRY 0"),
         pytest.param("toa5-gaps.dat", ["--columns", TOWER, "--fill", "linear", "--max-gap", "1"],
                      ["filled 4 hours:\n  day 182 hour 3 (2023-07-01 03:00): no record, every "
-                      "value filled\n", "8 hours, day 182 hour 1 to day 182 hour 8"],
+                      "value filled\n", "8 hours, day 182 hour 1 to day 182 hour 8"], 0,
                      id="gaps filled"),
         pytest.param("plain-duplicates.csv", ["--columns", PLAIN, "--drop", "--units",
                                               "T1=K,T2=K,T3=K,T0=K,U1=m/s,U2=m/s"],
                      ["left out 2 hours:\n  day 130 hour 2 (2023-05-10 02:00): 2 records "
-                      "(lines 3, 4)\n", "3 hours, day 130 hour 1 to day 130 hour 5"],
+                      "(lines 3, 4)\n", "3 hours, day 130 hour 1 to day 130 hour 5"], 2,
                      id="repeated hours left out"),
         pytest.param("toa5-new-year.dat", ["--columns", TOWER, "--year", "2022"],
                      ["year 2022: 2 records of other years left out",
-                      "3 hours, day 365 hour 22 to day 365 hour 24"], id="one year of two"),
+                      "3 hours, day 365 hour 22 to day 365 hour 24"], 0, id="one year of two"),
         pytest.param("toa5-ten-minutes.dat", ["--columns", TOWER, "--average", "--min-share",
                                               "0.5"],
                      ["records every 10 minutes: averaged to hours, each value from at least "
-                      "50% of the 6 records an hour"], id="ten minutes averaged"),
+                      "50% of the 6 records an hour"], 0, id="ten minutes averaged"),
         pytest.param("plain-missing-codes.csv", ["--columns", PLAIN, "--missing", "6999",
                                                  "--missing=ERR", "--fill", "linear",
                                                  "--max-gap", "1", "--units",
                                                  "T_lo=K,T_mid=K,T_hi=K,T_sfc=K,U_lo=m/s,"
                                                  "U_mid=m/s"],
-                     ["filled 4 hours"], id="missing codes filled"),
+                     ["filled 4 hours"], 0, id="missing codes filled"),
     ],
 )
-def test_imports_say_what_they_did(tmp_path, capsys, name, words, said):
+def test_imports_say_what_they_did(tmp_path, capsys, name, words, said, warned):
     status, stdout, stderr = run(capsys, DATA / name, *HEIGHTS, *words, "--out", tmp_path)
-    assert (status, stderr) == (0, "")
+    assert status == 0
+    # Hours left out leave gaps, which the check then warns of.
+    assert stderr.count("[gap]") == len(stderr.splitlines()) == warned
     for text in said:
         assert text in stdout
     assert stdout.count("CARRY is not mapped") <= 1
@@ -162,10 +164,16 @@ def test_default_format_fits_every_value_with_a_blank_before_it(values, expected
                      ["the unit of T1 (column 'T_lo') is not known"], id="no units"),
         pytest.param("toa5-hourly.dat", ["--columns", TOWER + ",CARRY=BP_mbar",
                                          "--format", "(2I3,7F6.2)"], 1,
-                     ["does not hold the hours", "nothing written"], id="format too narrow"),
+                     ["cannot write the hours", "does not fit", "nothing written"], id="format too narrow"),
         pytest.param("toa5-hourly.dat", ["--columns", TOWER, "--format", "2I3,7F8.2"], 1,
-                     ["would not read the files to their end", "nothing written"],
-                     id="format broken"),
+                     ["cannot write the hours", "initial left parenthesis expected",
+                      "nothing written"], id="format broken"),
+        pytest.param("toa5-hourly.dat", ["--heights", "0", "2", "10", "20", "--columns",
+                                         TOWER.replace("T1=AirTC_2m", "T1=AirTC_20m")], 1,
+                     ["the program would not read the files to their end, nothing written:\n",
+                      "KVBMET.INP:1:1: warning: Z0 = 0 m",
+                      "TOWER.MET:1: error: run-time error M6103: MATH"],
+                     id="the run would stop"),
         pytest.param("no-such-file.csv", ["--columns", TOWER], 1, ["no-such-file.csv"],
                      id="no file"),
         pytest.param("toa5-hourly.dat", ["--columns", "T1=AirTC_2m"], 2,

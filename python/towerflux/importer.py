@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import argparse
+import dataclasses
 import math
 import os
 import shutil
@@ -16,12 +17,12 @@ from typing import TYPE_CHECKING, Literal
 import numpy as np
 import pandas as pd
 
-from .logger import QUANTITIES, BadArgument, LoggerFileError, listing, read_hours
+from .logger import QUANTITIES, BadArgument, LoggerFileError, listing, read_hours, read_logger
 
 if TYPE_CHECKING:
     from . import Control, Finding
 
-__all__ = ["ImportResult", "import_csv", "main"]
+__all__ = ["ImportResult", "LoggerFileError", "import_csv", "main", "read_logger"]
 
 SLOTS = (1, 2, 3, 4, 5, 6, 7)
 CONTROL_NAME = "KVBMET.INP"
@@ -95,35 +96,41 @@ def _write(frame: pd.DataFrame, control: Control, targets: tuple[Path, Path],
     Nothing reaches the targets unless both files were written whole and the check finds that
     the program would read them to the end.
     """
-    from . import check, write_tower
+    from . import RunError, check, write_tower
 
     directory = targets[0].parent
+    made = not directory.exists()
     directory.mkdir(parents=True, exist_ok=True)
     staging = Path(tempfile.mkdtemp(prefix=".towerflux-import-", dir=directory))
+    written = False
     try:
         staged = (staging / CONTROL_NAME, staging / TOWER_NAME)
         control.write(staged[0])
         try:
             write_tower(frame, staged[1], control)
-        except ValueError as error:
-            raise LoggerFileError(f"the format line {control.format} does not hold the hours: "
+        except (ValueError, RunError) as error:
+            raise LoggerFileError(f"the format line {control.format} cannot write the hours: "
                                   f"{error}; nothing written") from None
-        findings = check(str(staged[0]), str(staged[1]))
         names = {str(s): str(t) for s, t in zip(staged, targets)}
-        for finding in findings:
-            finding.file = names.get(str(finding.file), finding.file)
-        errors = [f for f in findings if f.severity == "error"]
-        if errors:
-            raise LoggerFileError("the program would not read the files to their end: "
-                                  + "; ".join(_finding_text(f) for f in errors)
-                                  + "; nothing written")
+        findings = [dataclasses.replace(f, file=names.get(f.file, f.file))
+                    for f in check(staged[0], staged[1])]
+        if any(f.severity == "error" for f in findings):
+            raise LoggerFileError("the program would not read the files to their end, "
+                                  "nothing written:\n" + "\n".join(map(str, findings)))
         if not force:
             _refuse_existing(targets)
         for source, target in zip(reversed(staged), reversed(targets)):
             os.replace(source, target)
+            written = True
         return findings
     finally:
         shutil.rmtree(staging, ignore_errors=True)
+        if made and not written:
+            # A directory made for files that were then refused goes too, if still empty.
+            try:
+                directory.rmdir()
+            except OSError:
+                pass
 
 
 def import_csv(
@@ -301,15 +308,6 @@ def _version() -> str:
     return f"{TOOL} (towerflux) {version}"
 
 
-def _finding_text(finding: Finding) -> str:
-    where = str(finding.file)
-    if finding.line:
-        where += f":{finding.line}"
-        if finding.column:
-            where += f":{finding.column}"
-    return f"{where}: {finding.severity}: {finding.message} [{finding.kind}]"
-
-
 def _print(text: str, stream) -> None:
     if text:
         stream.write(text + "\n")
@@ -350,14 +348,15 @@ def main(argv: Sequence[str] | None = None) -> int:
         _print(f"filled {len(result.filled)} hours:\n{listing(result.filled)}", out)
     if result.left_out:
         _print(f"left out {len(result.left_out)} hours:\n{listing(result.left_out)}", out)
-    first, last = result.frame.iloc[0], result.frame.iloc[-1]
+    day, hour = result.frame["day"].to_numpy(), result.frame["hour"].to_numpy()
     _print(f"wrote {result.files[0]} and {result.files[1]}: {len(result.frame)} hours, "
-           f"day {first['day']} hour {first['hour']} to day {last['day']} hour {last['hour']}, "
+           f"day {day[0]} hour {hour[0]} to day {day[-1]} hour {hour[-1]}, "
            f"format line {result.control.format}", out)
     for finding in result.findings:
-        _print(_finding_text(finding), sys.stderr)
+        _print(str(finding), sys.stderr)
     warnings = len(result.findings)
-    _print(f"check: {warnings} warnings" if warnings else "check: no warnings", out)
+    _print(f"check: {warnings} warning{'s' if warnings != 1 else ''}" if warnings
+           else "check: no warnings", out)
     return 0
 
 

@@ -11,6 +11,7 @@ from typing import Literal
 import numpy as np
 import pandas as pd
 
+from ._errors import TowerfluxError
 from .units import Unit, parse_unit
 
 __all__ = ["LoggerFileError", "LoggerHours", "read_logger", "read_hours"]
@@ -26,7 +27,7 @@ DECIMALS = 2      # the decimals of the default format line, finer than any logg
 HOUR = pd.Timedelta(hours=1)
 
 
-class LoggerFileError(ValueError):
+class LoggerFileError(TowerfluxError, ValueError):
     """A logger file that cannot be imported as asked.
 
     Attributes
