@@ -183,6 +183,11 @@ def variant(tmp_path, name, *edits, drop_lines=()):
         pytest.param("toa5-ten-minutes.dat", {"columns": TOWER, "average": True}, (),
                      ["1 of 3 hours", "day 182 hour 2 (2023-07-01 02:00), line 11: "
                       "T1 (AirTC_2m) from 3 of 6 records missing"], id="too few records an hour"),
+        pytest.param("toa5-ten-minutes.dat", {"columns": TOWER, "average": True,
+                                              "min_share": 0.5},
+                     [('"2023-07-01 00:20:00",1', '"2023-07-01 00:10:00",1')],
+                     ["1 of 3 hours", "day 182 hour 1 (2023-07-01 01:00): time stamps repeated "
+                      "(lines 5, 6)"], id="a time stamp repeated among those averaged"),
         pytest.param("toa5-gaps.dat", {"columns": TOWER}, (),
                      ["toa5-gaps.dat: 4 of 8 hours are missing, duplicated or hold a missing "
                       "value; --fill linear --max-gap N fills gaps of up to N hours, --drop "

@@ -99,6 +99,8 @@ def _write(frame: pd.DataFrame, control: Control, targets: tuple[Path, Path],
     from . import RunError, check, write_tower
 
     directory = targets[0].parent
+    if directory.exists() and not directory.is_dir():
+        raise NotADirectoryError(f"{directory} is not a directory: nothing written")
     made = not directory.exists()
     directory.mkdir(parents=True, exist_ok=True)
     staging = Path(tempfile.mkdtemp(prefix=".towerflux-import-", dir=directory))

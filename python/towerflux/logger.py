@@ -118,7 +118,7 @@ def _options(time_marks: str, fill: str | None, max_gap: int | None, drop: bool,
         raise BadArgument("max_gap", "filling needs the longest gap to fill, in hours")
     if max_gap is not None:
         if fill is None:
-            raise BadArgument("max_gap", "only with fill='linear'")
+            raise BadArgument("max_gap", "only when filling")
         if isinstance(max_gap, bool) or not isinstance(max_gap, (int, np.integer)) or max_gap < 1:
             raise BadArgument("max_gap", f"a whole number of hours, at least 1, not {max_gap!r}")
     if not (isinstance(min_share, (int, float)) and 0.0 < min_share <= 1.0):
@@ -495,9 +495,9 @@ def read_hours(
             continue
         parts = ["no record"] if absent[i] else []
         if doubled[i]:
-            lines = doubles[hours[i]]
-            kind = "time stamp repeated" if average else "records"
-            parts.append(f"{len(lines)} {kind} (lines {', '.join(map(str, lines))})")
+            lines = ", ".join(map(str, doubles[hours[i]]))
+            parts.append(f"time stamps repeated (lines {lines})" if average else
+                         f"{len(doubles[hours[i]])} records (lines {lines})")
         elif not absent[i]:
             where += f", line {line[i]}"
         gone = []
