@@ -338,6 +338,173 @@ def _fillable(values: np.ndarray, max_gap: int) -> np.ndarray:
     return missing & inside & (_runs(missing) <= max_gap)
 
 
+def _records(path: str | os.PathLike[str], table: _Table, time: str, columns: dict[str, str],
+             units: dict[str, Unit], missing_texts: list[str], missing_numbers: list[float],
+             time_format: str | None) -> pd.DataFrame:
+    """The file's records in time order: each quantity in kelvin or m/s, and ``stamp``."""
+    wanted = list(dict.fromkeys([time, *columns.values()]))
+    rows = _read_rows(path, table, wanted, missing_texts)
+    if rows.empty:
+        raise LoggerFileError(f"{os.fspath(path)}: the file holds no record")
+    stamps = _times(path, rows, time, time_format)
+    values = {}
+    for quantity, name in columns.items():
+        number = _numbers(path, rows, name, quantity, missing_numbers)
+        values[quantity] = units[quantity].to_si(number) if quantity in units else number
+    records = pd.DataFrame(values, index=rows.index)
+    records["stamp"] = stamps.to_numpy()
+    return records.sort_values("stamp", kind="stable")
+
+
+def _starts(path: str | os.PathLike[str], stamps: pd.Series, time_marks: str,
+            average: bool) -> pd.Series:
+    """The start of the hour each record belongs to."""
+    if average:
+        # A record stamped at the end of its interval belongs to the hour that interval ends in.
+        return stamps.dt.ceil("h") - HOUR if time_marks == "end" else stamps.dt.floor("h")
+    off = stamps != stamps.dt.floor("h")
+    if off.any():
+        shown = ", ".join(f"line {line} {stamps[line]:%Y-%m-%d %H:%M:%S}"
+                          for line in stamps.index[off.to_numpy()][:3])
+        raise LoggerFileError(f"{os.fspath(path)}: time stamps that are not on the hour "
+                              f"({shown}); records more often than hourly are averaged to "
+                              "hours only when asked (--average)")
+    return stamps - HOUR if time_marks == "end" else stamps
+
+
+def _one_year(path: str | os.PathLike[str], records: pd.DataFrame, year: int | None,
+              time_marks: str, notes: list[str]) -> pd.DataFrame:
+    years = records["start"].dt.year
+    held = ", ".join(map(str, sorted(years.unique())))
+    if year is None:
+        if years.nunique() > 1:
+            raise LoggerFileError(
+                f"{os.fspath(path)}: the record spans the years {held} (from "
+                f"{_label(records['start'].iloc[0], time_marks)} to "
+                f"{_label(records['start'].iloc[-1], time_marks)}); day numbers start again "
+                "each year, so choose one year (--year)")
+        return records
+    inside = (years == year).to_numpy()
+    if not inside.any():
+        raise LoggerFileError(f"{os.fspath(path)}: no hour of the year {year} (the record "
+                              f"holds the years {held})")
+    if not inside.all():
+        notes.append(f"year {year}: {int((~inside).sum())} records of other years left out")
+    return records[inside]
+
+
+@dataclass
+class _Hours:
+    """Every hour from the record's first to its last, with what each holds."""
+
+    starts: pd.DatetimeIndex
+    values: pd.DataFrame           # by quantity, NaN where missing
+    count: np.ndarray              # records in the hour
+    line: np.ndarray               # the file's line of its first record
+    doubles: dict[pd.Timestamp, list[int]]  # the lines of repeated records (or time stamps)
+    short: dict[str, np.ndarray]   # averaged: a value's records where too few, else -1
+    expected: float = 1.0          # averaged: records an hour
+
+    @property
+    def absent(self) -> np.ndarray:
+        return self.count == 0
+
+    @property
+    def doubled(self) -> np.ndarray:
+        return np.asarray(self.starts.isin(list(self.doubles)))
+
+
+def _hours(records: pd.DataFrame, quantities: list[str], average: bool, min_share: float,
+           notes: list[str]) -> _Hours:
+    starts = pd.date_range(records["start"].iloc[0], records["start"].iloc[-1], freq="h")
+    grouped = records.groupby("start", sort=True)
+    count = grouped.size().reindex(starts, fill_value=0).to_numpy()
+    line = (pd.Series(records.index, index=records["start"]).groupby(level=0).first()
+            .reindex(starts, fill_value=0).to_numpy())
+    short: dict[str, np.ndarray] = {}
+    expected = 1.0
+    if average:
+        repeated = records["stamp"].duplicated(keep=False).to_numpy()
+        steps = np.diff(np.sort(records["stamp"].unique()))
+        step = pd.Timedelta(np.median(steps)) if len(steps) else HOUR
+        expected = max(1.0, HOUR / step)
+        values = grouped[quantities].mean().reindex(starts)
+        valid = grouped[quantities].count().reindex(starts, fill_value=0)
+        for quantity in quantities:
+            few = ((valid[quantity] < min_share * expected - 1e-9) & (count > 0)).to_numpy()
+            if few.any():
+                short[quantity] = np.where(few, valid[quantity].to_numpy(), -1)
+                values.loc[few, quantity] = np.nan
+        notes.append(f"records every {_duration(step)}: averaged to hours, each value from at "
+                     f"least {min_share:.0%} of the {expected:g} records an hour")
+    else:
+        repeated = records["start"].duplicated(keep=False).to_numpy()
+        values = (records.drop_duplicates("start", keep="first").set_index("start")[quantities]
+                  .reindex(starts))
+    doubles: dict[pd.Timestamp, list[int]] = {}
+    for start, number in zip(records["start"][repeated], records.index[repeated]):
+        doubles.setdefault(start, []).append(number)
+    return _Hours(starts, values, count, line, doubles, short, expected)
+
+
+def _fill(hours: _Hours, max_gap: int, time_marks: str) -> list[str]:
+    """Fill the gaps of at most ``max_gap`` hours in each value; one line per hour filled."""
+    filled_at: dict[str, np.ndarray] = {}
+    for quantity in hours.values.columns:
+        column = hours.values[quantity].to_numpy()
+        places = _fillable(column, max_gap)
+        if places.any():
+            known = ~np.isnan(column)
+            positions = np.arange(len(column))
+            column = column.copy()
+            column[places] = np.interp(positions[places], positions[known], column[known])
+            hours.values[quantity] = column
+            filled_at[quantity] = places
+    touched = np.zeros(len(hours.starts), dtype=bool)
+    for places in filled_at.values():
+        touched |= places
+    lines = []
+    absent = hours.absent
+    for i in np.flatnonzero(touched):
+        names = [q for q, places in filled_at.items() if places[i]]
+        what = "no record, every value filled" if absent[i] else ", ".join(names) + " filled"
+        lines.append(f"{_label(hours.starts[i], time_marks)}: {what}")
+    return lines
+
+
+def _problems(hours: _Hours, columns: dict[str, str], average: bool,
+              time_marks: str) -> tuple[np.ndarray, list[str]]:
+    """Which hours are incomplete, and one line for each saying why."""
+    lacking = hours.values.isna().to_numpy()
+    absent, doubled = hours.absent, hours.doubled
+    bad = doubled | lacking.any(axis=1)
+    problems = []
+    for i in np.flatnonzero(bad):
+        where = _label(hours.starts[i], time_marks)
+        if absent[i] and lacking[i].all():
+            problems.append(f"{where}: no record")
+            continue
+        parts = ["no record"] if absent[i] else []
+        if doubled[i]:
+            lines = hours.doubles[hours.starts[i]]
+            shown = ", ".join(map(str, lines))
+            parts.append(f"time stamps repeated (lines {shown})" if average else
+                         f"{len(lines)} records (lines {shown})")
+        elif not absent[i]:
+            where += f", line {hours.line[i]}"
+        gone = []
+        for j, quantity in enumerate(hours.values.columns):
+            if lacking[i, j]:
+                name = f"{quantity} ({columns[quantity]})"
+                if quantity in hours.short and hours.short[quantity][i] >= 0:
+                    name += f" from {hours.short[quantity][i]} of {hours.expected:g} records"
+                gone.append(name)
+        if gone:
+            parts.append(", ".join(gone) + " missing")
+        problems.append(f"{where}: {'; '.join(parts)}")
+    return bad, problems
+
+
 def read_hours(
     path: str | os.PathLike[str],
     *,
@@ -364,11 +531,9 @@ def read_hours(
     """
     columns = _columns(columns)
     _options(time_marks, fill, max_gap, drop, min_share, year)
-    units = dict(units or {})
     missing_texts, missing_numbers = _missing(missing)
     table = _layout(path)
     notes = [f"read {os.fspath(path)}: {table.description}"]
-
     if time is None:
         if "TIMESTAMP" not in table.names:
             raise LoggerFileError(f"{os.fspath(path)}: no column TIMESTAMP: name the time column "
@@ -379,165 +544,44 @@ def read_hours(
     for quantity, name in columns.items():
         if name not in table.names:
             raise _no_column(path, quantity, name, table.names)
-    found_units, unit_notes = _units(path, table, columns, units)
+    found_units, unit_notes = _units(path, table, columns, dict(units or {}))
 
-    wanted = list(dict.fromkeys([time, *columns.values()]))
-    rows = _read_rows(path, table, wanted, missing_texts)
-    if rows.empty:
-        raise LoggerFileError(f"{os.fspath(path)}: the file holds no record")
-    stamps = _times(path, rows, time, time_format)
-    values = {}
-    for quantity, name in columns.items():
-        number = _numbers(path, rows, name, quantity, missing_numbers)
-        values[quantity] = found_units[quantity].to_si(number) if quantity in found_units else number
-    records = pd.DataFrame(values, index=rows.index)
-    records["stamp"] = stamps.to_numpy()
-    records = records.sort_values("stamp", kind="stable")
-
-    if average:
-        if time_marks == "end":
-            starts = records["stamp"].dt.ceil("h") - HOUR
-        else:
-            starts = records["stamp"].dt.floor("h")
-    else:
-        off = records["stamp"] != records["stamp"].dt.floor("h")
-        if off.any():
-            lines = records.index[off.to_numpy()]
-            shown = ", ".join(f"line {line} {records['stamp'][line]:%Y-%m-%d %H:%M:%S}"
-                              for line in lines[:3])
-            raise LoggerFileError(f"{os.fspath(path)}: time stamps that are not on the hour "
-                                  f"({shown}); records more often than hourly are averaged to "
-                                  "hours only when asked (--average)")
-        starts = records["stamp"] - HOUR if time_marks == "end" else records["stamp"]
-    records["start"] = starts
-
-    years = records["start"].dt.year
-    if year is None:
-        spanned = sorted(years.unique())
-        if len(spanned) > 1:
-            raise LoggerFileError(
-                f"{os.fspath(path)}: the record spans the years {', '.join(map(str, spanned))} "
-                f"(from {_label(records['start'].iloc[0], time_marks)} to "
-                f"{_label(records['start'].iloc[-1], time_marks)}); day numbers start again "
-                "each year, so choose one year (--year)")
-    else:
-        inside = (years == year).to_numpy()
-        if not inside.any():
-            raise LoggerFileError(f"{os.fspath(path)}: no hour of the year {year} (the record "
-                                  f"holds the years {', '.join(map(str, sorted(years.unique())))})")
-        if not inside.all():
-            notes.append(f"year {year}: {int((~inside).sum())} records of other years left out")
-        records = records[inside]
+    records = _records(path, table, time, columns, found_units, missing_texts, missing_numbers,
+                       time_format)
+    records["start"] = _starts(path, records["stamp"], time_marks, average)
+    records = _one_year(path, records, year, time_marks, notes)
     notes.extend(unit_notes)
     if "CARRY" not in columns:
         notes.append("CARRY is not mapped: it is written as 0 in every hour")
+    hours = _hours(records, list(columns), average, min_share, notes)
+    filled = _fill(hours, max_gap, time_marks) if fill == "linear" else []
+    bad, problems = _problems(hours, columns, average, time_marks)
 
-    quantities = list(columns)
-    hours = pd.date_range(records["start"].iloc[0], records["start"].iloc[-1], freq="h")
-    grouped = records.groupby("start", sort=True)
-    count = grouped.size().reindex(hours, fill_value=0).to_numpy()
-    line = (pd.Series(records.index, index=records["start"]).groupby(level=0).first()
-            .reindex(hours, fill_value=0).to_numpy())
-    short: dict[str, np.ndarray] = {}
-    if average:
-        repeated = records["stamp"].duplicated(keep=False).to_numpy()
-        stamps_sorted = np.sort(records["stamp"].unique())
-        steps = np.diff(stamps_sorted)
-        step = pd.Timedelta(np.median(steps)) if len(steps) else HOUR
-        expected = max(1.0, HOUR / step)
-        table_values = grouped[quantities].mean().reindex(hours)
-        valid = grouped[quantities].count().reindex(hours, fill_value=0)
-        for quantity in quantities:
-            few = (valid[quantity] < min_share * expected - 1e-9) & (count > 0)
-            if few.any():
-                short[quantity] = np.where(few, valid[quantity].to_numpy(), -1)
-                table_values.loc[few.to_numpy(), quantity] = np.nan
-        notes.append(f"records every {_duration(step)}: averaged to hours, each value from at least "
-                     f"{min_share:.0%} of the {expected:g} records an hour")
-    else:
-        repeated = records["start"].duplicated(keep=False).to_numpy()
-        table_values = records.drop_duplicates("start", keep="first").set_index("start")[
-            quantities].reindex(hours)
-    doubles: dict[pd.Timestamp, list[int]] = {}
-    for start, number in zip(records["start"][repeated], records.index[repeated]):
-        doubles.setdefault(start, []).append(number)
-    doubled = np.asarray(hours.isin(list(doubles)))
-    absent = count == 0
-
-    filled: list[str] = []
-    if fill == "linear":
-        filled_at: dict[str, np.ndarray] = {}
-        for quantity in quantities:
-            column = table_values[quantity].to_numpy()
-            places = _fillable(column, max_gap)
-            if places.any():
-                known = ~np.isnan(column)
-                positions = np.arange(len(column))
-                column = column.copy()
-                column[places] = np.interp(positions[places], positions[known], column[known])
-                table_values[quantity] = column
-                filled_at[quantity] = places
-        any_filled = np.zeros(len(hours), dtype=bool)
-        for places in filled_at.values():
-            any_filled |= places
-        for i in np.flatnonzero(any_filled):
-            names = [q for q in quantities if q in filled_at and filled_at[q][i]]
-            what = "no record, every value filled" if absent[i] else ", ".join(names) + " filled"
-            filled.append(f"{_label(hours[i], time_marks)}: {what}")
-
-    lacking = table_values[quantities].isna().to_numpy()
-    bad = doubled | lacking.any(axis=1)
-    problems = []
-    for i in np.flatnonzero(bad):
-        where = _label(hours[i], time_marks)
-        if absent[i] and lacking[i].all():
-            problems.append(f"{where}: no record")
-            continue
-        parts = ["no record"] if absent[i] else []
-        if doubled[i]:
-            lines = ", ".join(map(str, doubles[hours[i]]))
-            parts.append(f"time stamps repeated (lines {lines})" if average else
-                         f"{len(doubles[hours[i]])} records (lines {lines})")
-        elif not absent[i]:
-            where += f", line {line[i]}"
-        gone = []
-        for j, quantity in enumerate(quantities):
-            if lacking[i, j]:
-                name = f"{quantity} ({columns[quantity]})"
-                if quantity in short and short[quantity][i] >= 0:
-                    name += f" from {short[quantity][i]} of {expected:g} records"
-                gone.append(name)
-        if gone:
-            parts.append(", ".join(gone) + " missing")
-        problems.append(f"{where}: {'; '.join(parts)}")
-
-    left_out: list[str] = []
     if problems and not drop:
         hint = (f"; gaps longer than {max_gap} hours are not filled" if fill else
                 "; --fill linear --max-gap N fills gaps of up to N hours, "
                 "--drop writes the complete hours only")
         raise LoggerFileError(
-            f"{os.fspath(path)}: {len(problems)} of {len(hours)} hours are missing, duplicated "
-            f"or hold a missing value{hint}:\n{listing(problems)}", problems)
+            f"{os.fspath(path)}: {len(problems)} of {len(hours.starts)} hours are missing, "
+            f"duplicated or hold a missing value{hint}:\n{listing(problems)}", problems)
+    starts, values = hours.starts, hours.values
     if drop:
-        left_out = problems
-        keep = ~bad
-        if not keep.any():
+        if bad.all():
             raise LoggerFileError(f"{os.fspath(path)}: no hour is complete", problems)
-        hours = hours[keep]
-        table_values = table_values[keep]
+        starts, values = starts[~bad], values[~bad]
 
-    frame = pd.DataFrame({"day": hours.dayofyear.to_numpy(np.int32),
-                          "hour": (hours.hour + 1).to_numpy(np.int32)})
+    frame = pd.DataFrame({"day": starts.dayofyear.to_numpy(np.int32),
+                          "hour": (starts.hour + 1).to_numpy(np.int32)})
     for quantity in QUANTITIES:
-        if quantity in table_values:
+        if quantity in values:
             # + 0.0 turns a rounded -0.0 into 0.0.
-            column = np.round(table_values[quantity].to_numpy(), DECIMALS) + 0.0
+            column = np.round(values[quantity].to_numpy(), DECIMALS) + 0.0
         else:
-            column = np.zeros(len(hours))
+            column = np.zeros(len(starts))
         frame[quantity] = column.astype(np.float32)
-    times = hours + HOUR if time_marks == "end" else hours
-    return LoggerHours(frame, pd.DatetimeIndex(times, name="time"), notes, filled, left_out)
+    times = starts + HOUR if time_marks == "end" else starts
+    return LoggerHours(frame, pd.DatetimeIndex(times, name="time"), notes, filled,
+                       problems if drop else [])
 
 
 def read_logger(
