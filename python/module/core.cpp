@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <cstring>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -30,11 +31,13 @@ std::span<const Record> view(const Records<Record>& records) {
   return {records.data(), static_cast<std::size_t>(records.shape(0))};
 }
 
+// The records as an array that owns them: a million hours are not copied
+// once more on their way to numpy.
 template <typename Record>
-Records<Record> arrayOf(const std::vector<Record>& records) {
-  Records<Record> array(static_cast<py::ssize_t>(records.size()));
-  if (!records.empty()) std::memcpy(array.mutable_data(), records.data(), records.size() * sizeof(Record));
-  return array;
+Records<Record> arrayOf(std::vector<Record>&& records) {
+  auto* owned = new std::vector<Record>(std::move(records));
+  py::capsule owner(owned, [](void* p) { delete static_cast<std::vector<Record>*>(p); });
+  return Records<Record>(static_cast<py::ssize_t>(owned->size()), owned->data(), owner);
 }
 
 // The format line is bytes of the file: a control file is not text of any
@@ -120,7 +123,7 @@ PYBIND11_MODULE(_core, m) {
           py::gil_scoped_release unlocked;
           hours = readTower(path, control);
         }
-        return arrayOf(hours);
+        return arrayOf(std::move(hours));
       },
       py::arg("path"), py::arg("control"));
   m.def(
@@ -187,9 +190,9 @@ PYBIND11_MODULE(_core, m) {
           contents = readOutput(std::string_view(bytes, static_cast<std::size_t>(size)));
         }
         py::object unknown = py::none();
-        if (contents.form == OutputForm::Ascii) unknown = arrayOf(contents.unknown);
+        if (contents.form == OutputForm::Ascii) unknown = arrayOf(std::move(contents.unknown));
         return py::make_tuple(contents.form == OutputForm::Binary ? "binary" : "ascii",
-                              arrayOf(contents.hours), unknown, contents.lineFeedsOnly);
+                              arrayOf(std::move(contents.hours)), unknown, contents.lineFeedsOnly);
       },
       py::arg("data"));
 

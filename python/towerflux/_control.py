@@ -4,11 +4,12 @@ from __future__ import annotations
 
 import os
 from dataclasses import dataclass
-from typing import Sequence, Union
+from typing import Union
 
 import numpy as np
 
 from . import _core
+from ._errors import RunError
 
 PathLike = Union[str, "os.PathLike[str]"]
 
@@ -47,7 +48,9 @@ class Control:
         The positions, among the values after the day and the hour of a
         tower record, of ``T1, U1, T2, CARRY, U2, T3, T0``; each 1 to 7.
     format : str, default ``"(2I3,7F8.2)"``
-        The format line of the tower records, at most 80 characters.
+        The format line of the tower records, at most 80 characters; its
+        trailing blanks are dropped (the program reads the line as 80
+        characters padded with blanks).
 
     Raises
     ------
@@ -75,6 +78,8 @@ class Control:
                            tuple(_float32(z, f"Z{k}") for k, z in enumerate(heights)))
         object.__setattr__(self, "slots",
                            tuple(_whole(s, name) for s, name in zip(slots, QUANTITIES)))
+        # The program reads the line as 80 characters padded with blanks.
+        object.__setattr__(self, "format", self.format.rstrip(" "))
         try:
             self.format.encode("latin-1")
         except UnicodeEncodeError as error:
@@ -129,4 +134,8 @@ def read_control(path: PathLike) -> Control:
         value, a slot outside 1 to 7 (F6506), the end of the file before
         the format line (F6501). Its text names KVBMET.INP, as in a run.
     """
-    return _from_core(_core.read_control(os.fspath(path)))
+    try:
+        return _from_core(_core.read_control(os.fspath(path)))
+    except RunError as error:
+        error.path = os.fspath(path)
+        raise

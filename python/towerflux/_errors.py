@@ -28,23 +28,30 @@ class RunError(TowerfluxError):
         The row of the hour the run stopped at: its index label in the frame
         given, or its position (from 0) among the records read; None when no
         hour is concerned (the control file).
+    summary : str
+        The report on one line, ``"run-time error M6103: MATH - ..."``.
+    path : str or None
+        The file being read or written, when there is one.
     """
 
     def __init__(self, code: str, text: bytes, exit_status: int, row: Optional[object],
-                 summary: str = "") -> None:
+                 summary: str = "", path: Optional[str] = None) -> None:
         super().__init__(summary or code)
         self.code = code
         self.text = text
         self.exit_status = exit_status
         self.row = row
         self.summary = summary
+        self.path = path
 
     def __str__(self) -> str:
-        where = "" if self.row is None else f"row {self.row}: "
+        where = "" if self.path is None else f"{self.path}: "
+        where += "" if self.row is None else f"row {self.row}: "
         return f"{where}{self.summary or self.code}"
 
     def __reduce__(self):  # keeps the attributes through pickling
-        return (type(self), (self.code, self.text, self.exit_status, self.row, self.summary))
+        return (type(self),
+                (self.code, self.text, self.exit_status, self.row, self.summary, self.path))
 
 
 class DamagedOutputError(TowerfluxError):

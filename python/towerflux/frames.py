@@ -121,7 +121,12 @@ def read_tower(path: PathLike, control: Control) -> pd.DataFrame:
         With the program's report for a record it cannot read (its text
         naming TOWER.MET, as in a run) and ``row``, the position of the hour.
     """
-    return _frame(_core.read_tower(os.fspath(path), control._core()), TOWER_COLUMNS)
+    try:
+        records = _core.read_tower(os.fspath(path), control._core())
+    except RunError as error:
+        error.path = os.fspath(path)
+        raise
+    return _frame(records, TOWER_COLUMNS)
 
 
 def write_tower(frame: pd.DataFrame, path: PathLike, control: Control) -> None:
@@ -156,7 +161,10 @@ def write_tower(frame: pd.DataFrame, path: PathLike, control: Control) -> None:
     records = _records(frame, TOWER_COLUMNS, _core.tower_dtype())
     try:
         _core.write_tower(records, control._core(), os.fspath(path))
-    except (ValueError, RunError) as error:
+    except RunError as error:
+        error.path = os.fspath(path)
+        raise _relabel(error, frame.index) from None
+    except ValueError as error:
         raise _relabel(error, frame.index) from None
 
 

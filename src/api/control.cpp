@@ -4,11 +4,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 
 #include "api/face-records.h"
 #include "api/whole-files.h"
 #include "driver/control.h"
+#include "read/number-text.h"
 #include "write/shortest-real.h"
 
 namespace towerflux {
@@ -37,15 +39,31 @@ bool sameBits(const ControlData& a, const ControlData& b) {
   return a.ICOL == b.ICOL && a.FMTLINE == b.FMTLINE;
 }
 
+// A decimal text of Z that the program's free-form reading gives back as
+// Z: the shortest one where it does (the reading rounds through a double
+// and refuses a magnitude above the largest real, which the shortest text
+// of the largest real is), else one of more digits.
+std::string readableReal(float Z) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.9g", static_cast<double>(Z));
+  std::string nine = digits;
+  std::snprintf(digits, sizeof digits, "%.17g", static_cast<double>(Z));
+  for (const std::string& text : {shortestReal(Z), nine, std::string(digits)}) {
+    float back = 0.0f;
+    if (parseReal(text, 0, 0, back) == IoError::None &&
+        std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(Z))
+      return text;
+  }
+  throw std::logic_error("no decimal text reads back as the height " + shortestReal(Z));
+}
+
 }  // namespace
 
 void writeControl(const Control& control, const std::string& path) {
   const ControlData data = programControl(control);
-  // The heights as the shortest decimals that read back to their 32-bit
-  // values; free-form input takes them whatever their exponent.
   std::string text;
   for (float Z : {data.Z0, data.Z1, data.Z2, data.Z3})
-    text += (text.empty() ? "" : " ") + shortestReal(Z);
+    text += (text.empty() ? "" : " ") + readableReal(Z);
   text += "\r\n";
   for (std::size_t k = 0; k < 7; ++k) text += (k ? " " : "") + std::to_string(data.ICOL[k]);
   text += "\r\n" + control.format + "\r\n";

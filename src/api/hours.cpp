@@ -8,6 +8,7 @@
 
 #include "api/face-records.h"
 #include "flux/hour.h"
+#include "write/shortest-real.h"
 
 namespace towerflux {
 
@@ -32,8 +33,8 @@ HourRecord namedRecord(const TowerHour& hour, std::size_t row) {
     const float value = quantity(hour, k);
     if (!std::isfinite(value))
       throw std::invalid_argument("row " + std::to_string(row) + ", column " +
-                                  kQuantityNames[k] +
-                                  ": not a finite number, which no tower record reads as");
+                                  kQuantityNames[k] + ": " + shortestReal(value) +
+                                  " is not a finite number, which no tower record reads as");
     record.V[static_cast<std::size_t>(k)] = value;
   }
   return record;

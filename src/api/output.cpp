@@ -10,6 +10,7 @@
 #include "output/ascii-file.h"
 #include "output/binary-file.h"
 #include "output/output-file.h"
+#include "write/shortest-real.h"
 
 namespace towerflux {
 
@@ -25,7 +26,8 @@ void refuseUnwritten(std::span<const OutputHour> hours) {
     for (int k = 0; k < 6; ++k)
       if (!std::isfinite(values[k]))
         throw std::invalid_argument("row " + std::to_string(i) + ", column " + kNames[k] +
-                                    ": not a finite number, which the program never writes");
+                                    ": " + shortestReal(values[k]) +
+                                    " is not a finite number, which the program never writes");
   }
 }
 
@@ -54,24 +56,31 @@ void writeOutput(std::span<const OutputHour> hours, OutputForm form, const std::
 }
 
 OutputContents readOutput(std::string_view bytes) {
-  const DumpedFile file = ::readOutputFile(bytes);
+  OutputContents contents;
+  contents.form = formOf(bytes) == ::OutputForm::Binary ? OutputForm::Binary : OutputForm::Ascii;
+  // The hours go straight into the face's records, room made for them at
+  // once: a TOWER.BIN has 34 bytes an hour, a TOWER.ASC 72.
+  struct Hours final : HourSink {
+    OutputContents& contents;
+    explicit Hours(OutputContents& c) : contents(c) {}
+    void hour(const DumpedHour& dumped) override {
+      contents.hours.push_back(faceHour(dumped.hour));
+      if (contents.form == OutputForm::Ascii) contents.unknown.push_back(dumped.unknown);
+    }
+  } hours(contents);
+  const std::size_t perHour = contents.form == OutputForm::Binary ? 34 : 71;
+  contents.hours.reserve(bytes.size() / perHour);
+  if (contents.form == OutputForm::Ascii) contents.unknown.reserve(bytes.size() / perHour);
+  const DumpedFile file = ::readOutputFile(bytes, hours);
   if (!file.valid) {
     DamagedOutput damaged;
-    damaged.record = static_cast<std::int64_t>(file.hours.size()) + 1;
+    damaged.record = static_cast<std::int64_t>(contents.hours.size()) + 1;
     damaged.offset = file.errorOffset;
     damaged.message = "hourly record " + std::to_string(damaged.record) + ", byte " +
                       std::to_string(damaged.offset) + ": " + file.error;
     throw damaged;
   }
-  OutputContents contents;
-  contents.form = file.form == ::OutputForm::Binary ? OutputForm::Binary : OutputForm::Ascii;
   contents.lineFeedsOnly = file.lineFeedsOnly;
-  contents.hours.reserve(file.hours.size());
-  for (const DumpedHour& dumped : file.hours) contents.hours.push_back(faceHour(dumped.hour));
-  if (contents.form == OutputForm::Ascii) {
-    contents.unknown.reserve(file.hours.size());
-    for (const DumpedHour& dumped : file.hours) contents.unknown.push_back(dumped.unknown);
-  }
   return contents;
 }
 

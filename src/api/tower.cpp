@@ -58,8 +58,8 @@ HourRecord programRecord(const TowerHour& hour, std::size_t row, const ControlDa
   for (int k = 0; k < 7; ++k) {
     const float value = quantity(hour, k);
     if (!std::isfinite(value))
-      throw std::invalid_argument(rowColumn(row, kQuantityNames[k]) +
-                                  "is not a finite number");
+      throw std::invalid_argument(rowColumn(row, kQuantityNames[k]) + shortestReal(value) +
+                                  " is not a finite number");
     const auto p = static_cast<std::size_t>(data.ICOL[k] - 1);
     if (holder[p] >= 0 && std::bit_cast<std::uint32_t>(record.V[p]) !=
                               std::bit_cast<std::uint32_t>(value))
