@@ -3,6 +3,7 @@ leaving the output directory as it was."""
 
 import os
 import sys
+from importlib import metadata
 from pathlib import Path
 
 import numpy as np
@@ -225,8 +226,10 @@ def test_files_there_are_kept_unless_forced(tmp_path, capsys):
     assert listing(tmp_path) == ["KVBMET.INP", "TOWER.MET"]
 
 
-@pytest.mark.parametrize("word, shown", [("--help", "usage: towerflux-import"),
-                                         ("--version", "towerflux-import (towerflux) ")])
+@pytest.mark.parametrize("word, shown", [
+    ("--help", "usage: towerflux-import"),
+    ("--version", f"towerflux-import (towerflux) {metadata.version('towerflux')}\n"),
+])
 def test_help_and_version(capsys, word, shown):
     status, stdout, stderr = run(capsys, word)
     assert (status, stderr) == (0, "")

@@ -303,9 +303,11 @@ def _parser() -> argparse.ArgumentParser:
 
 
 def _version() -> str:
+    from importlib import metadata
+
     try:
-        from . import __version__ as version
-    except ImportError:
+        version = metadata.version("towerflux")
+    except metadata.PackageNotFoundError:
         version = "unknown"
     return f"{TOOL} (towerflux) {version}"
 
