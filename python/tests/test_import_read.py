@@ -198,8 +198,10 @@ def variant(tmp_path, name, *edits, drop_lines=()):
                       "  day 182 hour 7 (2023-07-01 07:00), line 10: T0 (SurfTC) missing"],
                      id="gaps and missing values"),
         pytest.param("plain-duplicates.csv", {"columns": PLAIN, "units": PLAIN_UNITS, "fill": "linear", "max_gap": 3},
-                     (), ["2 of 5 hours", "day 130 hour 2 (2023-05-10 02:00): 2 records "
-                          "(lines 3, 4)", "day 130 hour 4 (2023-05-10 04:00): 2 records"],
+                     (), ["2 of 5 hours are missing, duplicated or hold a missing value; "
+                          "repeated hours are never filled (--drop leaves them out):\n",
+                          "day 130 hour 2 (2023-05-10 02:00): 2 records (lines 3, 4)",
+                          "day 130 hour 4 (2023-05-10 04:00): 2 records"],
                      id="repeated hours are not filled"),
         pytest.param("plain-missing-codes.csv", {"columns": PLAIN, "units": PLAIN_UNITS, "missing": ["6999", "ERR"]}, (),
                      ["4 of 6 hours", "line 3: T1 (T_lo) missing", "line 4: U1 (U_lo) missing",

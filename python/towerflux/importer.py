@@ -168,6 +168,8 @@ def import_csv(
         ``Z0`` (roughness length), ``Z1``, ``Z2``, ``Z3`` in metres.
     format : str, optional
         The format line; by default ``(2I3,7F8.2)``, its fields widened when a value needs it.
+        The values are rounded to two decimals whatever the format, so a format whose fields
+        hold fewer is refused.
     out : path-like
         The directory to write into, made when missing.
     force : bool

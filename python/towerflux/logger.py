@@ -558,9 +558,15 @@ def read_hours(
     bad, problems = _problems(hours, columns, average, time_marks)
 
     if problems and not drop:
-        hint = (f"; gaps longer than {max_gap} hours are not filled" if fill else
-                "; --fill linear --max-gap N fills gaps of up to N hours, "
-                "--drop writes the complete hours only")
+        if not fill:
+            hint = ("; --fill linear --max-gap N fills gaps of up to N hours, --drop writes the "
+                    "complete hours only")
+        else:
+            hint = "".join([
+                f"; gaps longer than {max_gap} hours are not filled" if bad[~hours.doubled].any()
+                else "",
+                "; repeated hours are never filled (--drop leaves them out)"
+                if hours.doubled.any() else ""])
         raise LoggerFileError(
             f"{os.fspath(path)}: {len(problems)} of {len(hours.starts)} hours are missing, "
             f"duplicated or hold a missing value{hint}:\n{listing(problems)}", problems)
