@@ -165,7 +165,9 @@ def test_default_format_fits_every_value_with_a_blank_before_it(values, expected
                      ["the unit of T1 (column 'T_lo') is not known"], id="no units"),
         pytest.param("toa5-hourly.dat", ["--columns", TOWER + ",CARRY=BP_mbar",
                                          "--format", "(2I3,7F6.2)"], 1,
-                     ["cannot write the hours", "does not fit", "nothing written"], id="format too narrow"),
+                     ["cannot write the hours: row 'day 182 hour 21 (2023-07-01 21:00)', "
+                      "column CARRY",
+                      "does not fit", "nothing written"], id="format too narrow"),
         pytest.param("toa5-hourly.dat", ["--columns", TOWER, "--format", "2I3,7F8.2"], 1,
                      ["cannot write the hours", "initial left parenthesis expected",
                       "nothing written"], id="format broken"),

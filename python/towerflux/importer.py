@@ -12,7 +12,7 @@ import tempfile
 from collections.abc import Mapping, Sequence
 from dataclasses import dataclass, field
 from pathlib import Path
-from typing import TYPE_CHECKING, Literal
+from typing import TYPE_CHECKING, Literal, TextIO
 
 import numpy as np
 import pandas as pd
@@ -89,14 +89,34 @@ def _refuse_existing(paths: Sequence[Path]) -> None:
                               "(--force overwrites)")
 
 
-def _write(frame: pd.DataFrame, control: Control, targets: tuple[Path, Path],
-           force: bool) -> list[Finding]:
+def _write_tower(frame: pd.DataFrame, times: pd.DatetimeIndex, path: Path,
+                 control: Control) -> None:
+    from . import RunError, write_tower
+
+    try:
+        write_tower(frame, path, control)
+        return
+    except (ValueError, RunError):
+        pass
+    # Refused: written again with each row labelled by its hour, so that the message names
+    # the hour and its time stamp; the labels are made only for a refusal.
+    labels = [f"day {day} hour {hour} ({time:%Y-%m-%d %H:%M})"
+              for day, hour, time in zip(frame["day"], frame["hour"], times)]
+    try:
+        write_tower(frame.set_axis(labels), path, control)
+    except (ValueError, RunError) as error:
+        raise LoggerFileError(f"the format line {control.format} cannot write the hours: "
+                              f"{error}; nothing written") from None
+
+
+def _write(frame: pd.DataFrame, times: pd.DatetimeIndex, control: Control,
+           targets: tuple[Path, Path], force: bool) -> list[Finding]:
     """Write both files beside their places, check them there, then rename them into place.
 
     Nothing reaches the targets unless both files were written whole and the check finds that
     the program would read them to the end.
     """
-    from . import RunError, check, write_tower
+    from . import check
 
     directory = targets[0].parent
     if directory.exists() and not directory.is_dir():
@@ -108,11 +128,7 @@ def _write(frame: pd.DataFrame, control: Control, targets: tuple[Path, Path],
     try:
         staged = (staging / CONTROL_NAME, staging / TOWER_NAME)
         control.write(staged[0])
-        try:
-            write_tower(frame, staged[1], control)
-        except (ValueError, RunError) as error:
-            raise LoggerFileError(f"the format line {control.format} cannot write the hours: "
-                                  f"{error}; nothing written") from None
+        _write_tower(frame, times, staged[1], control)
         names = {str(s): str(t) for s, t in zip(staged, targets)}
         findings = [dataclasses.replace(f, file=names.get(f.file, f.file))
                     for f in check(staged[0], staged[1])]
@@ -121,9 +137,19 @@ def _write(frame: pd.DataFrame, control: Control, targets: tuple[Path, Path],
                                   "nothing written:\n" + "\n".join(map(str, findings)))
         if not force:
             _refuse_existing(targets)
-        for source, target in zip(reversed(staged), reversed(targets)):
-            os.replace(source, target)
-            written = True
+        new = [target for target in targets if not target.exists()]
+        placed: list[Path] = []
+        try:
+            for source, target in zip(reversed(staged), reversed(targets)):
+                os.replace(source, target)
+                placed.append(target)
+        except OSError:
+            # One file of the pair without the other would be read with the wrong control data.
+            for target in placed:
+                if target in new:
+                    target.unlink()
+            raise
+        written = True
         return findings
     finally:
         shutil.rmtree(staging, ignore_errors=True)
@@ -204,7 +230,7 @@ def import_csv(
         control = Control(heights=z, slots=SLOTS, format=format or default_format(hours.frame))
     except ValueError as error:
         raise BadArgument("format", str(error)) from None
-    findings = _write(hours.frame, control, targets, force)
+    findings = _write(hours.frame, hours.times, control, targets, force)
     return ImportResult(hours.frame, hours.times, control, targets, hours.notes, hours.filled,
                         hours.left_out, findings)
 
@@ -314,7 +340,7 @@ def _version() -> str:
     return f"{TOOL} (towerflux) {version}"
 
 
-def _print(text: str, stream) -> None:
+def _print(text: str, stream: TextIO) -> None:
     if text:
         stream.write(text + "\n")
 
