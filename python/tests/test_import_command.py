@@ -264,3 +264,23 @@ def test_the_installed_command(tmp_path):
     assert done.returncode == 1
     assert "4 of 8 hours are missing" in done.stderr
     assert listing(tmp_path) == []
+
+
+def test_a_pair_is_placed_whole_or_not_at_all(tmp_path, monkeypatch):
+    # The second rename fails (a full disk, say): the first file placed goes again.
+    placing = os.replace
+    placed = []
+
+    def replace(source, target):
+        if Path(target).parent == tmp_path:
+            placed.append(Path(target).name)
+            if len(placed) == 2:
+                raise OSError(28, "No space left on device")
+        placing(source, target)
+
+    monkeypatch.setattr(os, "replace", replace)
+    with pytest.raises(OSError):
+        towerflux.import_csv(DATA / "toa5-hourly.dat", heights=(0.1, 2, 10, 20), out=tmp_path,
+                             columns=dict(pair.split("=") for pair in TOWER.split(",")))
+    assert placed == ["TOWER.MET", "KVBMET.INP"]
+    assert listing(tmp_path) == []
