@@ -1,9 +1,9 @@
 """The compiled parts of the towerflux package, built by the project's CMake.
 
-build_ext configures the repository with TOWERFLUX_BUILD_PYTHON=ON in
-build-python/cmake and builds two targets: the module towerflux._core and the
-program towerflux, which the package ships as towerflux/bin/towerflux for
-towerflux.run(). setuptools' own folders go under build-python/ too, never
+build_ext configures the repository with the CMake preset "python" (in
+build-python/cmake), naming this interpreter, and builds two targets: the
+module towerflux._core and the program towerflux, which the package ships as
+towerflux/bin/towerflux for towerflux.run(). setuptools' own folders go under build-python/ too, never
 into the program's build/ nor beside the sources.
 """
 
@@ -36,24 +36,17 @@ class CMakeBuild(build_ext):
     def build_extension(self, ext: Extension) -> None:
         import pybind11
 
+        # The preset "python" builds in build-python/cmake.
         cmake_dir = WORK / "cmake"
         module_path = Path(self.get_ext_fullpath(ext.name)).resolve()
         configure = [
-            "cmake", "-S", str(ROOT), "-B", str(cmake_dir),
-            "-DCMAKE_BUILD_TYPE=Release",
-            "-DTOWERFLUX_BUILD_PYTHON=ON",
-            "-DTOWERFLUX_BUILD_TESTS=OFF",
+            "cmake", "--preset", "python",
             f"-DPython_EXECUTABLE={sys.executable}",
-            "-DPYBIND11_FINDPYTHON=ON",
             f"-Dpybind11_DIR={pybind11.get_cmake_dir()}",
         ]
-        subprocess.run(configure, check=True)
+        subprocess.run(configure, check=True, cwd=ROOT)
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(min(os.cpu_count() or 1, 8))
-        subprocess.run(
-            ["cmake", "--build", str(cmake_dir), "-j", jobs,
-             "--target", "towerflux_python", "towerflux"],
-            check=True,
-        )
+        subprocess.run(["cmake", "--build", "--preset", "python", "-j", jobs], check=True, cwd=ROOT)
         built = next(cmake_dir.glob("python/_core*"))
         module_path.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy2(built, module_path)
