@@ -26,7 +26,6 @@ import numpy as np
 import pandas as pd
 
 import towerflux
-from towerflux.logger import read_hours
 
 COLUMNS = {"T1": "AirTC_2m", "U1": "WS_2m", "T2": "AirTC_10m", "U2": "WS_10m",
            "T3": "AirTC_20m", "T0": "SurfTC", "CARRY": "BP_mbar"}
@@ -82,7 +81,7 @@ def main() -> int:
             reads, imports = [], []
             for round_ in range(arguments.rounds):
                 start = time.perf_counter()
-                read_hours(data, columns=COLUMNS, average=average)
+                towerflux.read_logger(data, columns=COLUMNS, average=average)
                 reads.append(time.perf_counter() - start)
                 out = work / f"out-{step}-{round_}"
                 start = time.perf_counter()

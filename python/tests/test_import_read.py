@@ -6,7 +6,7 @@ import numpy as np
 import pandas as pd
 import pytest
 
-from towerflux.logger import LoggerFileError, read_hours, read_logger
+from towerflux.logger import LoggerFileError, read_logger
 
 DATA = Path(__file__).parent / "data"
 TOWER = {"T1": "AirTC_2m", "U1": "WS_2m", "T2": "AirTC_10m", "U2": "WS_10m", "T3": "AirTC_20m",
@@ -112,23 +112,25 @@ def test_hours_read(name, options, rows):
 
 
 def test_what_the_import_says():
-    hours = read_hours(DATA / "toa5-gaps.dat", columns=TOWER, fill="linear", max_gap=1)
-    assert hours.filled == [
+    said = read_logger(DATA / "toa5-gaps.dat", columns=TOWER, fill="linear", max_gap=1).attrs
+    assert said["filled"] == [
         "day 182 hour 3 (2023-07-01 03:00): no record, every value filled",
         "day 182 hour 5 (2023-07-01 05:00): T1 filled",
         "day 182 hour 6 (2023-07-01 06:00): U2 filled",
         "day 182 hour 7 (2023-07-01 07:00): T0 filled",
     ]
-    assert "CARRY is not mapped: it is written as 0 in every hour" in hours.notes
-    assert list(hours.times[:3]) == [pd.Timestamp("2023-07-01 01:00"),
+    assert "CARRY is not mapped: it is written as 0 in every hour" in said["notes"]
+    assert said["left_out"] == []
+    assert list(said["times"][:3]) == [pd.Timestamp("2023-07-01 01:00"),
                                      pd.Timestamp("2023-07-01 02:00"),
                                      pd.Timestamp("2023-07-01 03:00")]
-    dropped = read_hours(DATA / "plain-duplicates.csv", columns=PLAIN, units=PLAIN_UNITS, drop=True)
-    assert dropped.left_out == [
+    dropped = read_logger(DATA / "plain-duplicates.csv", columns=PLAIN, units=PLAIN_UNITS,
+                          drop=True).attrs
+    assert dropped["left_out"] == [
         "day 130 hour 2 (2023-05-10 02:00): 2 records (lines 3, 4)",
         "day 130 hour 4 (2023-05-10 04:00): 2 records (lines 6, 7)",
     ]
-    assert dropped.notes.count("CARRY is not mapped: it is written as 0 in every hour") == 1
+    assert dropped["notes"].count("CARRY is not mapped: it is written as 0 in every hour") == 1
 
 
 def variant(tmp_path, name, *edits, drop_lines=()):

@@ -17,7 +17,7 @@ from typing import TYPE_CHECKING, Literal, TextIO
 import numpy as np
 import pandas as pd
 
-from .logger import QUANTITIES, BadArgument, LoggerFileError, listing, read_hours, read_logger
+from .logger import QUANTITIES, BadArgument, LoggerFileError, listing, read_logger
 
 if TYPE_CHECKING:
     from . import Control, Finding
@@ -223,16 +223,17 @@ def import_csv(
     targets = (Path(out) / CONTROL_NAME, Path(out) / TOWER_NAME)
     if not force:
         _refuse_existing(targets)
-    hours = read_hours(path, columns=columns, time=time, time_marks=time_marks,
-                       time_format=time_format, units=units, missing=missing, average=average,
-                       min_share=min_share, fill=fill, max_gap=max_gap, drop=drop, year=year)
+    frame = read_logger(path, columns=columns, time=time, time_marks=time_marks,
+                        time_format=time_format, units=units, missing=missing, average=average,
+                        min_share=min_share, fill=fill, max_gap=max_gap, drop=drop, year=year)
+    said = frame.attrs
     try:
-        control = Control(heights=z, slots=SLOTS, format=format or default_format(hours.frame))
+        control = Control(heights=z, slots=SLOTS, format=format or default_format(frame))
     except ValueError as error:
         raise BadArgument("format", str(error)) from None
-    findings = _write(hours.frame, hours.times, control, targets, force)
-    return ImportResult(hours.frame, hours.times, control, targets, hours.notes, hours.filled,
-                        hours.left_out, findings)
+    findings = _write(frame, said["times"], control, targets, force)
+    return ImportResult(frame, said["times"], control, targets, said["notes"], said["filled"],
+                        said["left_out"], findings)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@ from __future__ import annotations
 import difflib
 import os
 from collections.abc import Mapping, Sequence
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from typing import Literal
 
 import numpy as np
@@ -14,7 +14,7 @@ import pandas as pd
 from ._errors import TowerfluxError
 from .units import Unit, parse_unit
 
-__all__ = ["LoggerFileError", "LoggerHours", "read_logger", "read_hours"]
+__all__ = ["LoggerFileError", "read_logger"]
 
 QUANTITIES = ("T1", "U1", "T2", "CARRY", "U2", "T3", "T0")  # in the order of the slots
 NEEDED = ("T1", "U1", "T2", "U2", "T3", "T0")
@@ -49,32 +49,6 @@ class BadArgument(ValueError):
         super().__init__(f"{argument}: {detail}")
         self.argument = argument
         self.detail = detail
-
-
-@dataclass
-class LoggerHours:
-    """The hours taken from a logger file.
-
-    Attributes
-    ----------
-    frame : DataFrame
-        Columns ``day, hour, T1, U1, T2, CARRY, U2, T3, T0``: day of year and hour 1-24 as
-        int32, the values as float32 in kelvin and m/s, rounded to two decimals.
-    times : DatetimeIndex
-        Each hour's time as the logger marks it (its end, or with ``time_marks="start"`` its start).
-    notes : list of str
-        What the import found and did, in one line each (the layout, the units, CARRY).
-    filled : list of str
-        One line per hour that holds filled values.
-    left_out : list of str
-        One line per hour not taken (``drop=True``), for each its reason.
-    """
-
-    frame: pd.DataFrame
-    times: pd.DatetimeIndex
-    notes: list[str] = field(default_factory=list)
-    filled: list[str] = field(default_factory=list)
-    left_out: list[str] = field(default_factory=list)
 
 
 def listing(lines: Sequence[str], indent: str = "  ") -> str:
@@ -505,7 +479,7 @@ def _problems(hours: _Hours, columns: dict[str, str], average: bool,
     return bad, problems
 
 
-def read_hours(
+def read_logger(
     path: str | os.PathLike[str],
     *,
     columns: Mapping[str, str],
@@ -520,14 +494,60 @@ def read_hours(
     max_gap: int | None = None,
     drop: bool = False,
     year: int | None = None,
-) -> LoggerHours:
-    """Read a logger file into tower hours, with what the import found and did.
+) -> pd.DataFrame:
+    """Read a logger file into a frame of tower hours, writing nothing.
 
-    The parameters are those of :func:`read_logger`.
+    Parameters
+    ----------
+    path : path-like
+        A CSV file with a header row of names, or a TOA5 file (a file line, names, units and a
+        processing line before the data).
+    columns : mapping
+        The file's column of each quantity: ``T1, U1, T2, U2, T3, T0`` are needed, ``CARRY``
+        is 0 in every hour when not given.
+    time : str, optional
+        The column of the time stamps; ``TIMESTAMP`` when the file has one.
+    time_marks : {"end", "start"}
+        Whether a time stamp marks the end of its hour (01:00 is hour 1 and midnight hour 24 of
+        the day before) or its start (00:00 is hour 1).
+    time_format : str, optional
+        A ``strftime`` format of the stamps, where pandas' guess is not to be relied on.
+    units : mapping, optional
+        Units by column name (or quantity), over those of a TOA5 units row: ``degC``, ``degF``,
+        ``K``; ``m/s``, ``km/h``, ``knots``, ``mph``; and the spellings loggers write.
+    missing : sequence of str
+        Missing-value codes besides empty fields, ``NaN``, ``NAN``, ``NA``, -9999 and -999.
+    average : bool
+        Average records more frequent than hourly to hours; otherwise they are refused.
+    min_share : float
+        With ``average``, the least share of an hour's records a value needs to be taken.
+    fill : {"linear"}, optional
+        Fill missing hours and values, where at most ``max_gap`` hours in a row lack them, by
+        linear interpolation in time.
+    max_gap : int, optional
+        With ``fill``, the longest run of hours to fill.
+    drop : bool
+        Take the complete hours only, instead of refusing an incomplete record.
+    year : int, optional
+        Take the hours of this year only; a record spanning two years is refused without it.
 
     Returns
     -------
-    LoggerHours
+    DataFrame
+        Columns ``day, hour, T1, U1, T2, CARRY, U2, T3, T0`` (int32 day and hour, float32
+        values in kelvin and m/s, rounded to two decimals). Its ``attrs`` hold ``times``, each
+        hour's time as the logger marks it (a DatetimeIndex), and what the import found and
+        did, one line each: ``notes`` (the layout, the units, CARRY), ``filled`` (the hours
+        holding filled values) and ``left_out`` (with ``drop``, the hours not taken and why).
+
+    Raises
+    ------
+    ValueError
+        For an argument that cannot be used; the message names it.
+    LoggerFileError
+        For a file that cannot be imported as asked: a column not in it, an unknown unit, text
+        that is not a number or a time, or hours missing, duplicated or holding a missing value
+        (listed, and kept whole in ``problems``).
     """
     columns = _columns(columns)
     _options(time_marks, fill, max_gap, drop, min_share, year)
@@ -586,78 +606,8 @@ def read_hours(
             column = np.zeros(len(starts))
         frame[quantity] = column.astype(np.float32)
     times = starts + HOUR if time_marks == "end" else starts
-    return LoggerHours(frame, pd.DatetimeIndex(times, name="time"), notes, filled,
-                       problems if drop else [])
+    frame.attrs.update(times=pd.DatetimeIndex(times, name="time"), notes=notes, filled=filled,
+                       left_out=problems if drop else [])
+    return frame
 
 
-def read_logger(
-    path: str | os.PathLike[str],
-    *,
-    columns: Mapping[str, str],
-    time: str | None = None,
-    time_marks: Literal["end", "start"] = "end",
-    time_format: str | None = None,
-    units: Mapping[str, str] | None = None,
-    missing: Sequence[str] = (),
-    average: bool = False,
-    min_share: float = 0.75,
-    fill: Literal["linear"] | None = None,
-    max_gap: int | None = None,
-    drop: bool = False,
-    year: int | None = None,
-) -> pd.DataFrame:
-    """Read a logger file into a frame of tower hours, writing nothing.
-
-    Parameters
-    ----------
-    path : path-like
-        A CSV file with a header row of names, or a TOA5 file (a file line, names, units and a
-        processing line before the data).
-    columns : mapping
-        The file's column of each quantity: ``T1, U1, T2, U2, T3, T0`` are needed, ``CARRY``
-        is 0 in every hour when not given.
-    time : str, optional
-        The column of the time stamps; ``TIMESTAMP`` when the file has one.
-    time_marks : {"end", "start"}
-        Whether a time stamp marks the end of its hour (01:00 is hour 1 and midnight hour 24 of
-        the day before) or its start (00:00 is hour 1).
-    time_format : str, optional
-        A ``strftime`` format of the stamps, where pandas' guess is not to be relied on.
-    units : mapping, optional
-        Units by column name (or quantity), over those of a TOA5 units row: ``degC``, ``degF``,
-        ``K``; ``m/s``, ``km/h``, ``knots``, ``mph``; and the spellings loggers write.
-    missing : sequence of str
-        Missing-value codes besides empty fields, ``NaN``, ``NAN``, ``NA``, -9999 and -999.
-    average : bool
-        Average records more frequent than hourly to hours; otherwise they are refused.
-    min_share : float
-        With ``average``, the least share of an hour's records a value needs to be taken.
-    fill : {"linear"}, optional
-        Fill missing hours and values, where at most ``max_gap`` hours in a row lack them, by
-        linear interpolation in time.
-    max_gap : int, optional
-        With ``fill``, the longest run of hours to fill.
-    drop : bool
-        Take the complete hours only, instead of refusing an incomplete record.
-    year : int, optional
-        Take the hours of this year only; a record spanning two years is refused without it.
-
-    Returns
-    -------
-    DataFrame
-        Columns ``day, hour, T1, U1, T2, CARRY, U2, T3, T0`` (int32 day and hour, float32
-        values in kelvin and m/s, rounded to two decimals).
-
-    Raises
-    ------
-    ValueError
-        For an argument that cannot be used; the message names it.
-    LoggerFileError
-        For a file that cannot be imported as asked: a column not in it, an unknown unit, text
-        that is not a number or a time, or hours missing, duplicated or holding a missing value
-        (listed, and kept whole in ``problems``).
-    """
-    return read_hours(path, columns=columns, time=time, time_marks=time_marks,
-                      time_format=time_format, units=units, missing=missing, average=average,
-                      min_share=min_share, fill=fill, max_gap=max_gap, drop=drop,
-                      year=year).frame
