@@ -38,6 +38,7 @@ struct DamagedOutput : std::exception {
 struct FileError : std::exception {
   std::string path;
   int errorNumber{0};   // the system's errno
+  std::string reason;   // the system's words for it
   std::string message;  // "PATH: reason"
 
   const char* what() const noexcept override { return message.c_str(); }

@@ -14,6 +14,10 @@ namespace towerflux {
 
 enum class OutputForm { Binary, Ascii };
 
+// The eight fields of an hourly record, in the order of OutputHour.
+inline constexpr const char* kOutputFieldNames[8] = {"IDAY",  "IHOUR", "CARRY", "U2",
+                                                     "THB12", "THB03", "DTHDZ", "HO"};
+
 // The whole file a run writes for these hours, byte for byte: TOWER.BIN
 // (answer 2) or TOWER.ASC (answer 1).
 std::string outputBytes(std::span<const OutputHour> hours, OutputForm form);
@@ -35,6 +39,20 @@ struct OutputContents {
 // (0x4B begins a TOWER.BIN). A file that breaks its layout is a
 // DamagedOutput naming the record and the byte.
 OutputContents readOutput(std::string_view bytes);
+
+// The same, as far as the layout holds: the records before a break, and
+// where and how the file breaks it.
+struct OutputReading {
+  OutputContents contents;
+  bool whole{true};            // the file keeps its layout to its end
+  std::size_t errorOffset{0};  // otherwise the byte where the expected content is missing
+  std::string error;           // and what was expected there and what was found
+};
+OutputReading readOutputAsFarAsItHolds(std::string_view bytes);
+
+// The shortest decimal text that reads back to the same 32-bit real, as the
+// tools show values.
+std::string shortestDecimal(float value);
 OutputContents readOutputFile(const std::string& path);
 
 }  // namespace towerflux

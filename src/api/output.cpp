@@ -55,8 +55,9 @@ void writeOutput(std::span<const OutputHour> hours, OutputForm form, const std::
   replaceFile(path, outputBytes(hours, form), {});
 }
 
-OutputContents readOutput(std::string_view bytes) {
-  OutputContents contents;
+OutputReading readOutputAsFarAsItHolds(std::string_view bytes) {
+  OutputReading reading;
+  OutputContents& contents = reading.contents;
   contents.form = formOf(bytes) == ::OutputForm::Binary ? OutputForm::Binary : OutputForm::Ascii;
   // The hours go straight into the face's records, room made for them at
   // once: a TOWER.BIN has 34 bytes an hour, a TOWER.ASC 72.
@@ -72,18 +73,28 @@ OutputContents readOutput(std::string_view bytes) {
   contents.hours.reserve(bytes.size() / perHour);
   if (contents.form == OutputForm::Ascii) contents.unknown.reserve(bytes.size() / perHour);
   const DumpedFile file = ::readOutputFile(bytes, hours);
-  if (!file.valid) {
+  contents.lineFeedsOnly = file.lineFeedsOnly;
+  reading.whole = file.valid;
+  reading.errorOffset = file.errorOffset;
+  reading.error = file.error;
+  return reading;
+}
+
+OutputContents readOutput(std::string_view bytes) {
+  OutputReading reading = readOutputAsFarAsItHolds(bytes);
+  if (!reading.whole) {
     DamagedOutput damaged;
-    damaged.record = static_cast<std::int64_t>(contents.hours.size()) + 1;
-    damaged.offset = file.errorOffset;
+    damaged.record = static_cast<std::int64_t>(reading.contents.hours.size()) + 1;
+    damaged.offset = reading.errorOffset;
     damaged.message = "hourly record " + std::to_string(damaged.record) + ", byte " +
-                      std::to_string(damaged.offset) + ": " + file.error;
+                      std::to_string(damaged.offset) + ": " + reading.error;
     throw damaged;
   }
-  contents.lineFeedsOnly = file.lineFeedsOnly;
-  return contents;
+  return std::move(reading.contents);
 }
 
 OutputContents readOutputFile(const std::string& path) { return readOutput(readFileBytes(path)); }
+
+std::string shortestDecimal(float value) { return shortestReal(value); }
 
 }  // namespace towerflux

@@ -20,6 +20,7 @@ namespace {
   FileError error;
   error.path = path;
   error.errorNumber = number;
+  error.reason = reason;
   error.message = path + ": " + reason;
   throw error;
 }
@@ -30,6 +31,13 @@ std::string readFileBytes(const std::string& path) {
   std::string bytes, reason;
   errno = 0;
   if (!readWholeFile(path, bytes, reason)) fail(path, errno, reason);
+  return bytes;
+}
+
+std::string readStandardInputBytes() {
+  std::string bytes, reason;
+  errno = 0;
+  if (!readAllOf(stdin, bytes, reason)) fail("-", errno, reason);
   return bytes;
 }
 

@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "io/input-connection.h"
+#include "towerflux/files.h"
 
 namespace towerflux {
-
-// The whole contents of a file; a FileError when it cannot be read.
-std::string readFileBytes(const std::string& path);
 
 // Writes bytes to a new file beside path, lets verify read it (by its name;
 // it throws to refuse), then renames it onto path. Nothing is left behind

@@ -33,7 +33,6 @@ constexpr const char* kTowerName = kTowerFileName;
 
 // The tower data from the standard input, read through the same connection
 // as a file.
-constexpr std::string_view kStandardInputName = "-";
 constexpr const char* kStandardInputPath = "/dev/stdin";
 
 enum class Stage { OpenControl, OpenTower, Control, Tower, Hour };
@@ -466,7 +465,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
   ErrorPlace at;
   std::string controlBytes, unused;
   readWholeFile(paths.control, controlBytes, unused);
-  const bool towerFromInput = paths.tower == kStandardInputName;
+  const bool towerFromInput = paths.towerFromStandardInput;
   bool traced = false;
   {
     LineEndScan controlEnds;

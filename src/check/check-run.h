@@ -12,7 +12,9 @@
 
 struct CheckPaths {
   std::string control{"KVBMET.INP"};
-  std::string tower{"TOWER.MET"};  // "-" for the standard input
+  std::string tower{"TOWER.MET"};
+  // The tower data come from the standard input; tower only names them.
+  bool towerFromStandardInput{false};
 };
 
 // What a user asked to see of the data beside the account.

@@ -23,13 +23,12 @@ bool isLeap(std::int32_t year) { return year % 4 == 0 && (year % 100 != 0 || yea
 
 }  // namespace
 
-std::string csvLine(const DumpedHour& dumped, CsvValues values) {
-  const HourResult& h = dumped.hour;
+std::string csvLine(const towerflux::OutputHour& h, std::uint8_t unknown, CsvValues values) {
   const std::array<float, 6> reals = {h.CARRY, h.U2, h.THB12, h.THB03, h.DTHDZ, h.HO};
   std::string line;
   for (int k = 0; k < 8; ++k) {
     if (k > 0) line.push_back(',');
-    if (!dumped.known(k)) continue;
+    if ((unknown >> k & 1u) != 0) continue;
     if (k < 2) {
       std::int32_t integer = k == 0 ? h.IDAY : h.IHOUR;
       line += values == CsvValues::Bits ? bitsText(std::bit_cast<std::uint32_t>(integer))
@@ -37,7 +36,7 @@ std::string csvLine(const DumpedHour& dumped, CsvValues values) {
     } else {
       float real = reals[static_cast<std::size_t>(k - 2)];
       line += values == CsvValues::Bits ? bitsText(std::bit_cast<std::uint32_t>(real))
-                                        : shortestReal(real);
+                                        : towerflux::shortestDecimal(real);
     }
   }
   line.push_back('\n');
