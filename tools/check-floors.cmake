@@ -1,6 +1,8 @@
 # The floors of the code: a file of src/ or include/ includes files of its
 # own folder and of folders on lower floors only. Folders on one floor stand
-# side by side and include none of each other's files.
+# side by side and include none of each other's files. The faces over the
+# code (the tools, the Python module, the page's engine) include the public
+# headers, towerflux/..., and their own files only.
 #   cmake -DSOURCE_DIR=<repository> -P tools/check-floors.cmake
 set(floor_io 1)
 set(floor_arithmetic 2)
@@ -50,6 +52,27 @@ foreach(file IN LISTS files)
     endif()
   endforeach()
 endforeach()
+# The faces: each folder of tools/ may also include tools/common.
+file(GLOB_RECURSE faces RELATIVE ${SOURCE_DIR}
+  ${SOURCE_DIR}/tools/*.h ${SOURCE_DIR}/tools/*.cpp
+  ${SOURCE_DIR}/python/*.h ${SOURCE_DIR}/python/*.cpp
+  ${SOURCE_DIR}/web/*.h ${SOURCE_DIR}/web/*.cpp)
+foreach(file IN LISTS faces)
+  string(REGEX MATCH "^[^/]+/([^/]+)/" prefix "${file}")
+  set(folder ${CMAKE_MATCH_1})
+  file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^#include \"[^\"]+/[^\"]+\"")
+  foreach(line IN LISTS includes)
+    string(REGEX MATCH "\"([^/\"]+)/" included "${line}")
+    set(target ${CMAKE_MATCH_1})
+    if(target STREQUAL "towerflux" OR target STREQUAL folder OR
+       (file MATCHES "^tools/" AND target STREQUAL "common"))
+      continue()
+    endif()
+    message(SEND_ERROR "${file}: ${line} reaches past the public face")
+    math(EXPR faults "${faults} + 1")
+  endforeach()
+endforeach()
+list(APPEND files ${faces})
 list(LENGTH files count)
 if(faults GREATER 0)
   message(FATAL_ERROR "${faults} includes break the floors")
