@@ -1,0 +1,342 @@
+// The page: a plain view over the engine's worker. It keeps the two chosen
+// files, asks the worker to check them as soon as both are there and to run
+// them on a click, and shows what comes back. Every text that comes from a
+// file or from the program is put into the page as text, never as markup.
+import { Engine, EngineStopped } from "./engine-client.js";
+import {
+  failedField, lineBytes, markedColumns, markedPieces, parseFindings, parseRecordFields,
+  recordRanges,
+} from "./findings.js";
+import { Plot, QUANTITIES } from "./plot.js";
+import { shortestReal } from "./results.js";
+
+const CONTROL = "KVBMET.INP";
+const TOWER = "TOWER.MET";
+const ANSWERS = { ascii: "1", binary: "2" };
+
+const $ = (id) => document.getElementById(id);
+const engine = new Engine();
+const chosen = { [CONTROL]: null, [TOWER]: null };  // Blob (a File, or the example's)
+let checked = 0;         // the number of the latest check asked for
+let running = false;
+let ran = null;          // {files, hours} of the last run that ended
+const urls = [];         // object URLs of the downloads on show
+
+function element(tag, { className, text, attributes } = {}, ...children) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  for (const [name, value] of Object.entries(attributes ?? {})) node.setAttribute(name, value);
+  node.append(...children);
+  return node;
+}
+
+function say(id, text, tone = "") {
+  const node = $(id);
+  node.textContent = text;
+  node.dataset.tone = tone;
+}
+
+// ---- choosing the files ----
+
+function choose(name, blob, shownName) {
+  chosen[name] = blob;
+  $(name === CONTROL ? "control-name" : "tower-name").textContent = shownName ?? "";
+  updateButtons();
+  checkChosen();
+}
+
+function bothChosen() {
+  return chosen[CONTROL] !== null && chosen[TOWER] !== null;
+}
+
+function chosenFiles() {
+  return { [CONTROL]: chosen[CONTROL], [TOWER]: chosen[TOWER] };
+}
+
+function updateButtons() {
+  for (const id of ["run-ascii", "run-binary"]) $(id).disabled = running || !bothChosen();
+  $("cancel").disabled = !running;
+}
+
+function listenForFiles() {
+  for (const [id, name] of [["control-file", CONTROL], ["tower-file", TOWER]]) {
+    $(id).addEventListener("change", (event) => {
+      const file = event.target.files[0] ?? null;
+      choose(name, file, file ? `${file.name}, ${file.size} bytes` : "");
+    });
+  }
+  // Files dropped anywhere on the page go by their names; the browser would
+  // otherwise open a dropped file in place of the page.
+  const zone = $("drop-zone");
+  document.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    zone.classList.add("dropping");
+  });
+  document.addEventListener("dragleave", (event) => {
+    if (event.relatedTarget === null) zone.classList.remove("dropping");
+  });
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    zone.classList.remove("dropping");
+    dropFiles([...(event.dataTransfer?.files ?? [])]);
+  });
+  $("load-example").addEventListener("click", loadExample);
+}
+
+export function dropFiles(files) {
+  const unknown = [];
+  for (const file of files) {
+    const name = [CONTROL, TOWER].find((known) => known === file.name.toUpperCase());
+    if (name) {
+      $(name === CONTROL ? "control-file" : "tower-file").value = "";
+      choose(name, file, `${file.name}, ${file.size} bytes (dropped)`);
+    } else {
+      unknown.push(file.name);
+    }
+  }
+  say("data-status", unknown.length === 0 ? "" :
+    `Not taken: ${unknown.join(", ")}. A dropped file must be named KVBMET.INP or TOWER.MET ` +
+    "(in any case); a file of another name can be chosen with the inputs above.", "warning");
+}
+
+async function loadExample() {
+  say("data-status", "Loading the example…");
+  try {
+    const blobs = await Promise.all([CONTROL, TOWER].map(async (name) => {
+      const response = await fetch(name);
+      if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+      return response.blob();
+    }));
+    $("control-file").value = "";
+    $("tower-file").value = "";
+    chosen[CONTROL] = blobs[0];
+    $("control-name").textContent = `the example's ${CONTROL}, ${blobs[0].size} bytes`;
+    choose(TOWER, blobs[1], `the example's ${TOWER}, ${blobs[1].size} bytes`);
+    say("data-status", "");
+  } catch (error) {
+    say("data-status", `The example could not be loaded: ${error.message}`, "error");
+  }
+}
+
+// ---- the check ----
+
+async function checkChosen() {
+  if (!bothChosen()) return;
+  const number = ++checked;
+  const files = chosenFiles();
+  say("check-status", "Checking…");
+  $("findings").replaceChildren();
+  $("findings-more").replaceChildren();
+  $("account").textContent = "";
+  try {
+    const done = await engine.request({ type: "check", files });
+    if (number !== checked) return;
+    const { findings, more, other } = parseFindings(done.report);
+    const marks = await fieldsOf(findings, done.console, files, () => number !== checked);
+    if (number !== checked) return;
+    showFindings(findings, marks, more, other);
+    $("account").textContent = done.console;
+    const warnings = findings.filter((f) => f.severity === "warning").length + more.length;
+    const verdict = done.status === 0 ? "the run would end normally"
+      : done.status === 1 && findings.some((f) => f.severity === "error")
+        ? "the run would stop with the report shown below"
+        : `the check ended with exit status ${done.status}`;
+    say("check-status", `Checked: ${findings.length === 0 ? "no findings" :
+      `${findings.length} finding${findings.length === 1 ? "" : "s"} shown`}; ${verdict}.`,
+        done.status === 0 ? (warnings ? "warning" : "ok") : "error");
+    document.body.dataset.checked = String(number);
+  } catch (error) {
+    if (number !== checked || error instanceof EngineStopped) return;
+    say("check-status", `The check could not be made: ${error.message}`, "error");
+  }
+}
+
+// The fields the findings point at: the check is asked to show the records
+// of the tower data that findings stand in; an error's field comes from the
+// account. Returns a map from finding to {record bytes, marked columns}.
+async function fieldsOf(findings, account, files, stale) {
+  const marks = new Map();
+  const wanted = { [CONTROL]: [], [TOWER]: [] };
+  for (const finding of findings) {
+    if (finding.line > 0 && finding.file in wanted) wanted[finding.file].push(finding.line);
+  }
+  const fields = new Map();
+  const warned = findings.filter((f) => f.file === TOWER && f.line > 0 && f.severity === "warning");
+  for (const [first, last] of recordRanges(warned.map((f) => f.line))) {
+    const done = await engine.request({ type: "check", files,
+      args: ["--quiet", "--records", `${first}-${last}`] });
+    if (stale()) return marks;
+    for (const [line, list] of parseRecordFields(done.console)) fields.set(line, list);
+  }
+  const texts = {};
+  for (const name of [CONTROL, TOWER]) {
+    if (wanted[name].length === 0) continue;
+    texts[name] = lineBytes(new Uint8Array(await files[name].arrayBuffer()), wanted[name]);
+  }
+  const failed = failedField(account);
+  for (const finding of findings) {
+    const record = texts[finding.file]?.get(finding.line);
+    if (!record) continue;
+    const columns = finding.severity === "error" && failed && finding.file === TOWER
+      ? failed : markedColumns(finding, finding.file === TOWER ? fields.get(finding.line) : null);
+    marks.set(finding, { record, columns });
+  }
+  return marks;
+}
+
+function showFindings(findings, marks, more, other) {
+  const list = $("findings");
+  const items = findings.map((finding) => {
+    const mark = marks.get(finding);
+    const place = [finding.file];
+    if (finding.line > 0) place.push(`line ${finding.line}`);
+    if (mark?.columns && mark.columns.last > mark.columns.first) {
+      place.push(`columns ${mark.columns.first}–${mark.columns.last}`);
+    } else if (finding.column > 0) {
+      place.push(`column ${finding.column}`);
+    }
+    const item = element("li", { className: `finding ${finding.severity}` },
+      element("span", { className: "place", text: place.join(", ") }), " ",
+      element("span", { className: "severity", text: finding.severity }), " ",
+      element("span", { className: "kind", text: finding.kind ?? "" }), " ",
+      element("span", { className: "message", text: finding.message }));
+    Object.assign(item.dataset, { file: finding.file, line: finding.line, column: finding.column,
+                                  severity: finding.severity, kind: finding.kind ?? "" });
+    if (mark) item.append(recordView(mark.record, mark.columns));
+    return item;
+  });
+  list.replaceChildren(...items);
+  $("findings-more").replaceChildren(...[...more.map((f) => f.text), ...other]
+    .map((text) => element("span", { className: "more-line", text })));
+}
+
+// The record's text with the marked field, and a line of carets under it
+// as the tools draw it.
+function recordView(record, columns) {
+  const [before, within, after] = markedPieces(record, columns);
+  const view = element("pre", { className: "record" },
+    element("span", { text: before }),
+    element("mark", { text: within }),
+    element("span", { text: after }));
+  if (columns) {
+    view.append("\n", element("span", { className: "carets", attributes: { "aria-hidden": "true" },
+      text: " ".repeat([...before].length) + "^".repeat(Math.max(1, [...within].length)) }));
+  }
+  return view;
+}
+
+// ---- the run ----
+
+async function run(form) {
+  if (!bothChosen() || running) return;
+  running = true;
+  updateButtons();
+  const files = chosenFiles();
+  clearRun();
+  say("run-status", `Running with the answer ${ANSWERS[form]} (${form === "ascii" ? "ASCII" : "binary"})…`);
+  const started = performance.now();
+  try {
+    const done = await engine.request({ type: "run", files, answer: ANSWERS[form] }, showProgress);
+    showProgress(1, 1);
+    $("console").textContent = done.console;
+    $("report").textContent = done.report;
+    showDownloads(done);
+    ran = { files, hours: done.hours };
+    plot.setHours(done.hours ?? { count: 0, columns: {} });
+    $("hour").textContent = "";
+    const seconds = ((performance.now() - started) / 1000).toFixed(2);
+    const written = Object.keys(done.files).join(", ") || "no output file";
+    say("run-status", `The run ended with exit status ${done.status} after ${seconds} s; ` +
+      `it wrote ${written}${done.hours ? `, ${done.hours.count} hours` : ""}.`,
+      done.status === 0 ? "ok" : "error");
+    document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
+  } catch (error) {
+    showProgress(0, 1);
+    say("run-status", error instanceof EngineStopped ? "The run was stopped; nothing was kept."
+      : `The run could not be made: ${error.message}`, "error");
+    if (error instanceof EngineStopped) checkChosen();
+  } finally {
+    running = false;
+    updateButtons();
+  }
+}
+
+function clearRun() {
+  showProgress(0, 1);
+  $("console").textContent = "";
+  $("report").textContent = "";
+  for (const url of urls.splice(0)) URL.revokeObjectURL(url);
+  $("downloads").replaceChildren();
+}
+
+function showProgress(done, total) {
+  const progress = $("progress");
+  progress.max = total;
+  progress.value = done;
+  $("progress-text").textContent = total > 0 ? `${Math.floor((100 * done) / total)} %` : "";
+}
+
+function downloadLink(id, name, bytes, type, what) {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  urls.push(url);
+  return element("a", { text: `Download ${what} (${bytes.length} bytes)`,
+                        attributes: { id, href: url, download: name } });
+}
+
+function showDownloads(done) {
+  const links = [];
+  for (const [name, bytes] of Object.entries(done.files)) {
+    links.push(downloadLink("download", name, bytes, "application/octet-stream", name));
+  }
+  if (done.csv) links.push(downloadLink("download-csv", "TOWER.csv", done.csv, "text/csv", "the results as CSV"));
+  const box = $("downloads");
+  box.replaceChildren();
+  links.forEach((link, k) => box.append(...(k > 0 ? [" · ", link] : [link])));
+}
+
+// ---- the plot and its hours ----
+
+const plot = new Plot($("plot"), { onCursor: showCursor, onPick: showHour });
+
+function showCursor(index, quantity) {
+  const columns = ran?.hours?.columns;
+  if (!columns) return;
+  const { name, unit } = QUANTITIES[quantity];
+  $("plot-readout").textContent = `record ${index + 1}: day ${columns.day[index]} hour ` +
+    `${columns.hour[index]}, ${name} ${shortestReal(columns[quantity][index])} ${unit}`;
+}
+
+let hourAsked = 0;
+async function showHour(index) {
+  const columns = ran?.hours?.columns;
+  if (!columns) return;
+  const number = ++hourAsked;
+  const day = columns.day[index], hour = columns.hour[index];
+  $("hour").textContent = `Computing day ${day} hour ${hour}…`;
+  try {
+    const done = await engine.request({ type: "check", files: ran.files,
+      args: ["--quiet", "--hour", String(day), String(hour)] });
+    if (number === hourAsked) $("hour").textContent = done.console || done.report;
+  } catch (error) {
+    if (number === hourAsked && !(error instanceof EngineStopped)) {
+      $("hour").textContent = `The hour could not be shown: ${error.message}`;
+    }
+  }
+}
+
+function listenForRuns() {
+  $("run-ascii").addEventListener("click", () => run("ascii"));
+  $("run-binary").addEventListener("click", () => run("binary"));
+  $("cancel").addEventListener("click", () => engine.stop());
+  $("quantity").addEventListener("change", (event) => plot.setQuantity(event.target.value));
+  $("zoom-in").addEventListener("click", () => plot.zoom(2));
+  $("zoom-out").addEventListener("click", () => plot.zoom(0.5));
+  $("zoom-all").addEventListener("click", () => plot.showAll());
+}
+
+listenForFiles();
+listenForRuns();
+updateButtons();
+plot.setQuantity($("quantity").value);
+document.body.dataset.ready = "true";

@@ -1,0 +1,185 @@
+// The engine's worker: the program, its check and the dump of its output,
+// one WebAssembly module called again and again, one request at a time.
+//
+// In:  {type: "check", id, files, args}   towerflux-check [args] on the files
+//      {type: "run", id, files, answer}   towerflux with the answer typed at
+//                                         its question, then the dump of its
+//                                         output file
+// Out: {type: "progress", id, done, total}  bytes of TOWER.MET read so far
+//      {type: "done", id, status, console, report, files, csv, hours}
+//      {type: "failed", id, message}       the engine itself broke
+//
+// files maps a file name to a Blob or the bytes; the program sees them under
+// those names in a directory of their own, which goes when the call ends, so
+// no file of one call is ever seen by the next.
+import createEngine from "./engine.js";
+import { parseCsv } from "./results.js";
+
+const utf8 = new TextDecoder("utf-8");
+
+// Bytes coming out of the module one at a time.
+class ByteSink {
+  constructor() {
+    this.bytes = new Uint8Array(4096);
+    this.length = 0;
+  }
+  push(byte) {
+    if (this.length === this.bytes.length) {
+      const larger = new Uint8Array(this.bytes.length * 2);
+      larger.set(this.bytes);
+      this.bytes = larger;
+    }
+    this.bytes[this.length++] = byte;
+  }
+  take() {
+    const taken = this.bytes.slice(0, this.length);
+    this.length = 0;
+    if (this.bytes.length > 1 << 20) this.bytes = new Uint8Array(4096);
+    return taken;
+  }
+}
+
+// What the module reads and writes during one call. The module's standard
+// streams are devices over these functions, so its standard input is a pipe,
+// never a terminal, as when the answer is piped to the native program.
+const streams = {
+  input: new Uint8Array(0),
+  inputAt: 0,
+  output: new ByteSink(),
+  error: new ByteSink(),
+};
+
+let watched = null;  // {path, total, posted, report} while a run reads TOWER.MET
+
+async function startEngine() {
+  const module = await createEngine({
+    noInitialRun: true,
+    stdin: () => (streams.inputAt < streams.input.length ? streams.input[streams.inputAt++] : null),
+    stdout: (byte) => streams.output.push(byte & 0xff),
+    stderr: (byte) => streams.error.push(byte & 0xff),
+  });
+  watchReads(module.FS);
+  return module;
+}
+
+// The program reads TOWER.MET in blocks from start to end, so the place of
+// its last read tells how far the run has come; the run itself stays one
+// call, as it must to give the program's bytes.
+function watchReads(FS) {
+  const read = FS.read;
+  FS.read = function (stream, ...rest) {
+    const count = read.call(this, stream, ...rest);
+    if (watched !== null && stream.path === watched.path) {
+      const done = stream.position;
+      if (done - watched.posted >= watched.step || done === watched.total) {
+        watched.posted = done;
+        watched.report(done, watched.total);
+      }
+    }
+    return count;
+  };
+}
+
+let engine = null;
+let jobs = 0;
+
+async function call(module, args, files, answer, onProgress) {
+  const FS = module.FS;
+  const dir = `/job/${++jobs}`;
+  if (!FS.analyzePath("/job").exists) FS.mkdir("/job");
+  FS.mkdir(dir);
+  try {
+    for (const [name, bytes] of files) FS.writeFile(`${dir}/${name}`, bytes);
+    FS.chdir(dir);
+    streams.input = answer;
+    streams.inputAt = 0;
+    const outcome = callIn(module, dir, args, files, onProgress);
+    const left = {};
+    for (const name of FS.readdir(dir)) {
+      if (name === "." || name === ".." || files.has(name)) continue;
+      left[name] = FS.readFile(`${dir}/${name}`);
+    }
+    return { ...outcome, files: left };
+  } finally {
+    FS.chdir("/");
+    for (const name of FS.readdir(dir)) {
+      if (name !== "." && name !== "..") FS.unlink(`${dir}/${name}`);
+    }
+    FS.rmdir(dir);
+  }
+}
+
+function callIn(module, dir, args, files, onProgress) {
+  const tower = files.get("TOWER.MET");
+  watched = onProgress && tower
+    ? { path: `${dir}/TOWER.MET`, total: tower.length, posted: 0,
+        step: Math.max(1024, Math.floor(tower.length / 200)), report: onProgress }
+    : null;
+  try {
+    const status = module.callMain(args);
+    return { status, stdout: streams.output.take(), stderr: streams.error.take() };
+  } finally {
+    watched = null;
+  }
+}
+
+async function bytesOf(files) {
+  const named = new Map();
+  for (const [name, value] of Object.entries(files ?? {})) {
+    named.set(name, value instanceof Blob ? new Uint8Array(await value.arrayBuffer()) : value);
+  }
+  return named;
+}
+
+async function handle(message) {
+  engine ??= startEngine();
+  const module = await engine;
+  const files = await bytesOf(message.files);
+  if (message.type === "check") {
+    const got = await call(module, ["towerflux-check", ...(message.args ?? [])], files,
+                           new Uint8Array(0), null);
+    return { status: got.status, console: utf8.decode(got.stdout), report: utf8.decode(got.stderr),
+             files: got.files };
+  }
+  if (message.type === "run") {
+    const answer = new TextEncoder().encode(`${message.answer}\n`);
+    const progress = (done, total) => postMessage({ type: "progress", id: message.id, done, total });
+    const got = await call(module, ["towerflux"], files, answer, progress);
+    const reply = { status: got.status, console: utf8.decode(got.stdout),
+                    report: utf8.decode(got.stderr), files: got.files, csv: null, hours: null };
+    const output = ["TOWER.ASC", "TOWER.BIN"].find((name) => name in got.files);
+    if (output) {
+      // The dump reads the output file as the program left it; records
+      // before a break in its layout are still given.
+      const dumped = await call(module, ["towerflux-dump", output],
+                                new Map([[output, got.files[output]]]), new Uint8Array(0), null);
+      reply.csv = dumped.stdout;
+      reply.hours = parseCsv(dumped.stdout);
+      reply.dumpReport = utf8.decode(dumped.stderr);
+    }
+    return reply;
+  }
+  throw new Error(`unknown request ${message.type}`);
+}
+
+function transferables(reply) {
+  const list = Object.values(reply.files ?? {}).map((bytes) => bytes.buffer);
+  if (reply.csv) list.push(reply.csv.buffer);
+  if (reply.hours) list.push(...Object.values(reply.hours.columns).map((column) => column.buffer));
+  return list;
+}
+
+// Requests are taken strictly one after the other: the module has one
+// memory and one current directory.
+let queue = Promise.resolve();
+addEventListener("message", (event) => {
+  const message = event.data;
+  queue = queue.then(async () => {
+    try {
+      const reply = await handle(message);
+      postMessage({ type: "done", id: message.id, ...reply }, transferables(reply));
+    } catch (error) {
+      postMessage({ type: "failed", id: message.id, message: String(error?.stack ?? error) });
+    }
+  });
+});
