@@ -9,6 +9,7 @@
 #include "flux/records.h"
 #include "format/format.h"
 #include "io/input-connection.h"
+#include "read/planned-read.h"
 #include "read/read-formatted.h"
 
 // The three parts of the control file, in the order they are read.

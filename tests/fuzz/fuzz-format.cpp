@@ -48,6 +48,7 @@
 #include "io/input-connection.h"
 #include "io/report.h"
 #include "read/number-text.h"
+#include "read/read-at-once.h"
 #include "read/read-formatted.h"
 
 namespace {
