@@ -124,8 +124,10 @@ async function loadExample() {
 async function checkChosen() {
   if (!bothChosen()) return;
   const number = ++checked;
+  document.body.dataset.asked = String(number);
   const files = chosenFiles();
   say("check-status", "Checking…");
+  performance.mark("towerflux:check-start");
   $("findings").replaceChildren();
   $("findings-more").replaceChildren();
   $("account").textContent = "";
@@ -145,10 +147,14 @@ async function checkChosen() {
     say("check-status", `Checked: ${findings.length === 0 ? "no findings" :
       `${findings.length} finding${findings.length === 1 ? "" : "s"} shown`}; ${verdict}.`,
         done.status === 0 ? (warnings ? "warning" : "ok") : "error");
+    performance.mark("towerflux:check-end");
+    // What was checked, for scripts that drive the page.
+    document.body.dataset.checkedSizes = `${files[CONTROL].size},${files[TOWER].size}`;
     document.body.dataset.checked = String(number);
   } catch (error) {
     if (number !== checked || error instanceof EngineStopped) return;
     say("check-status", `The check could not be made: ${error.message}`, "error");
+    document.body.dataset.checked = String(number);
   }
 }
 
@@ -236,13 +242,14 @@ async function run(form) {
   clearRun();
   say("run-status", `Running with the answer ${ANSWERS[form]} (${form === "ascii" ? "ASCII" : "binary"})…`);
   const started = performance.now();
+  performance.mark("towerflux:run-start");
   try {
     const done = await engine.request({ type: "run", files, answer: ANSWERS[form] }, showProgress);
     showProgress(1, 1);
     $("console").textContent = done.console;
     $("report").textContent = done.report;
     showDownloads(done);
-    ran = { files, hours: done.hours };
+    ran = { files, hours: done.hours, seconds: done.seconds };
     plot.setHours(done.hours ?? { count: 0, columns: {} });
     $("hour").textContent = "";
     const seconds = ((performance.now() - started) / 1000).toFixed(2);
@@ -250,7 +257,6 @@ async function run(form) {
     say("run-status", `The run ended with exit status ${done.status} after ${seconds} s; ` +
       `it wrote ${written}${done.hours ? `, ${done.hours.count} hours` : ""}.`,
       done.status === 0 ? "ok" : "error");
-    document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
   } catch (error) {
     showProgress(0, 1);
     say("run-status", error instanceof EngineStopped ? "The run was stopped; nothing was kept."
@@ -259,6 +265,7 @@ async function run(form) {
   } finally {
     running = false;
     updateButtons();
+    document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
   }
 }
 
@@ -338,5 +345,6 @@ function listenForRuns() {
 listenForFiles();
 listenForRuns();
 updateButtons();
+engine.start();
 plot.setQuantity($("quantity").value);
 document.body.dataset.ready = "true";

@@ -55,6 +55,7 @@ export class Plot {
 
   setHours(hours) {
     this.hours = hours;
+    this.newHours = true;  // the first drawing of a run's hours is timed
     this.cursor = null;
     this.showAll();
   }
@@ -118,7 +119,7 @@ export class Plot {
   recordAt(clientX) {
     const box = this.canvas.getBoundingClientRect();
     const area = this.area();
-    const fraction = (clientX - box.left - area.left) / area.width;
+    const fraction = (clientX - box.left - this.canvas.clientLeft - area.left) / area.width;
     return { fraction: Math.min(1, Math.max(0, fraction)),
              index: this.start + fraction * (this.end - this.start) - 0.5 };
   }
@@ -195,6 +196,8 @@ export class Plot {
     requestAnimationFrame(() => {
       this.drawPending = false;
       this.draw();
+      if (this.newHours) performance.mark("towerflux:plot-drawn");
+      this.newHours = false;
     });
   }
 
@@ -345,7 +348,8 @@ export class Plot {
     const step = roundStep(high - low, area.height / 40);
     context.textAlign = "right";
     context.textBaseline = "middle";
-    for (let value = Math.ceil(low / step) * step; value <= high; value += step) {
+    for (let k = Math.ceil(low / step); k * step <= high; k++) {
+      const value = k === 0 ? 0 : k * step;
       const py = Math.round(y(value)) + 0.5;
       context.strokeStyle = grid;
       context.beginPath();

@@ -80,7 +80,10 @@ function watchReads(FS) {
   };
 }
 
-let engine = null;
+// The module is made as soon as the worker starts, so that the page's first
+// request does not wait for the WebAssembly to compile.
+let engine = startEngine();
+engine.catch(() => {});  // told to the request that meets it
 let jobs = 0;
 
 async function call(module, args, files, answer, onProgress) {
@@ -133,7 +136,10 @@ async function bytesOf(files) {
 
 async function handle(message) {
   engine ??= startEngine();
-  const module = await engine;
+  const module = await engine.catch((error) => {
+    engine = null;  // the next request tries again
+    throw error;
+  });
   const files = await bytesOf(message.files);
   if (message.type === "check") {
     const got = await call(module, ["towerflux-check", ...(message.args ?? [])], files,
@@ -144,18 +150,24 @@ async function handle(message) {
   if (message.type === "run") {
     const answer = new TextEncoder().encode(`${message.answer}\n`);
     const progress = (done, total) => postMessage({ type: "progress", id: message.id, done, total });
+    const started = performance.now();
     const got = await call(module, ["towerflux"], files, answer, progress);
+    const ran = performance.now();
     const reply = { status: got.status, console: utf8.decode(got.stdout),
-                    report: utf8.decode(got.stderr), files: got.files, csv: null, hours: null };
+                    report: utf8.decode(got.stderr), files: got.files, csv: null, hours: null,
+                    seconds: { program: (ran - started) / 1000 } };
     const output = ["TOWER.ASC", "TOWER.BIN"].find((name) => name in got.files);
     if (output) {
       // The dump reads the output file as the program left it; records
       // before a break in its layout are still given.
       const dumped = await call(module, ["towerflux-dump", output],
                                 new Map([[output, got.files[output]]]), new Uint8Array(0), null);
+      const dumpedAt = performance.now();
       reply.csv = dumped.stdout;
       reply.hours = parseCsv(dumped.stdout);
       reply.dumpReport = utf8.decode(dumped.stderr);
+      reply.seconds.dump = (dumpedAt - ran) / 1000;
+      reply.seconds.parse = (performance.now() - dumpedAt) / 1000;
     }
     return reply;
   }
@@ -179,7 +191,10 @@ addEventListener("message", (event) => {
       const reply = await handle(message);
       postMessage({ type: "done", id: message.id, ...reply }, transferables(reply));
     } catch (error) {
-      postMessage({ type: "failed", id: message.id, message: String(error?.stack ?? error) });
+      // A module that threw out of a call may be left broken: the next
+      // request gets a fresh one.
+      engine = null;
+      postMessage({ type: "failed", id: message.id, message: String(error?.message ?? error) });
     }
   });
 });
