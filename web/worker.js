@@ -17,67 +17,23 @@ import { parseCsv } from "./results.js";
 
 const utf8 = new TextDecoder("utf-8");
 
-// Bytes coming out of the module one at a time.
-class ByteSink {
-  constructor() {
-    this.bytes = new Uint8Array(4096);
-    this.length = 0;
-  }
-  push(byte) {
-    if (this.length === this.bytes.length) {
-      const larger = new Uint8Array(this.bytes.length * 2);
-      larger.set(this.bytes);
-      this.bytes = larger;
-    }
-    this.bytes[this.length++] = byte;
-  }
-  take() {
-    const taken = this.bytes.slice(0, this.length);
-    this.length = 0;
-    if (this.bytes.length > 1 << 20) this.bytes = new Uint8Array(4096);
-    return taken;
-  }
-}
-
-// What the module reads and writes during one call. The module's standard
-// streams are devices over these functions, so its standard input is a pipe,
-// never a terminal, as when the answer is piped to the native program.
-const streams = {
-  input: new Uint8Array(0),
-  inputAt: 0,
-  output: new ByteSink(),
-  error: new ByteSink(),
-};
-
-let watched = null;  // {path, total, posted, report} while a run reads TOWER.MET
+// The run under way, whose reads of TOWER.MET tell its progress:
+// {path, total, posted, step, report}, or null.
+let watched = null;
 
 async function startEngine() {
-  const module = await createEngine({
-    noInitialRun: true,
-    stdin: () => (streams.inputAt < streams.input.length ? streams.input[streams.inputAt++] : null),
-    stdout: (byte) => streams.output.push(byte & 0xff),
-    stderr: (byte) => streams.error.push(byte & 0xff),
-  });
-  watchReads(module.FS);
-  return module;
-}
-
-// The program reads TOWER.MET in blocks from start to end, so the place of
-// its last read tells how far the run has come; the run itself stays one
-// call, as it must to give the program's bytes.
-function watchReads(FS) {
-  const read = FS.read;
-  FS.read = function (stream, ...rest) {
-    const count = read.call(this, stream, ...rest);
-    if (watched !== null && stream.path === watched.path) {
-      const done = stream.position;
-      if (done - watched.posted >= watched.step || done === watched.total) {
-        watched.posted = done;
-        watched.report(done, watched.total);
-      }
+  const module = await createEngine();
+  // The program reads TOWER.MET in blocks from start to end, so the place
+  // of its last read tells how far the run has come; the run itself stays
+  // one call, as it must to give the program's bytes.
+  module.onFileRead = (path, position) => {
+    if (watched === null || path !== watched.path) return;
+    if (position - watched.posted >= watched.step || position === watched.total) {
+      watched.posted = position;
+      watched.report(position, watched.total);
     }
-    return count;
   };
+  return module;
 }
 
 // The module is made as soon as the worker starts, so that the page's first
@@ -86,17 +42,23 @@ let engine = startEngine();
 engine.catch(() => {});  // told to the request that meets it
 let jobs = 0;
 
-async function call(module, args, files, answer, onProgress) {
+// One command on the files in a directory of its own; its standard input
+// is the answer's bytes, a pipe and not a terminal, as when an answer is
+// piped to the native program. Returns {status, stdout, stderr, files},
+// files holding what the command left beside its input.
+function call(module, args, files, answer = new Uint8Array(0), onProgress = null) {
   const FS = module.FS;
   const dir = `/job/${++jobs}`;
   if (!FS.analyzePath("/job").exists) FS.mkdir("/job");
   FS.mkdir(dir);
   try {
     for (const [name, bytes] of files) FS.writeFile(`${dir}/${name}`, bytes);
-    FS.chdir(dir);
-    streams.input = answer;
-    streams.inputAt = 0;
-    const outcome = callIn(module, dir, args, files, onProgress);
+    const tower = files.get("TOWER.MET");
+    watched = onProgress && tower
+      ? { path: `${dir}/TOWER.MET`, total: tower.length, posted: 0,
+          step: Math.max(1024, Math.floor(tower.length / 200)), report: onProgress }
+      : null;
+    const outcome = module.runCommand(args, { stdin: answer, directory: dir });
     const left = {};
     for (const name of FS.readdir(dir)) {
       if (name === "." || name === ".." || files.has(name)) continue;
@@ -104,25 +66,12 @@ async function call(module, args, files, answer, onProgress) {
     }
     return { ...outcome, files: left };
   } finally {
+    watched = null;
     FS.chdir("/");
     for (const name of FS.readdir(dir)) {
       if (name !== "." && name !== "..") FS.unlink(`${dir}/${name}`);
     }
     FS.rmdir(dir);
-  }
-}
-
-function callIn(module, dir, args, files, onProgress) {
-  const tower = files.get("TOWER.MET");
-  watched = onProgress && tower
-    ? { path: `${dir}/TOWER.MET`, total: tower.length, posted: 0,
-        step: Math.max(1024, Math.floor(tower.length / 200)), report: onProgress }
-    : null;
-  try {
-    const status = module.callMain(args);
-    return { status, stdout: streams.output.take(), stderr: streams.error.take() };
-  } finally {
-    watched = null;
   }
 }
 
@@ -142,8 +91,7 @@ async function handle(message) {
   });
   const files = await bytesOf(message.files);
   if (message.type === "check") {
-    const got = await call(module, ["towerflux-check", ...(message.args ?? [])], files,
-                           new Uint8Array(0), null);
+    const got = call(module, ["towerflux-check", ...(message.args ?? [])], files);
     return { status: got.status, console: utf8.decode(got.stdout), report: utf8.decode(got.stderr),
              files: got.files };
   }
@@ -151,7 +99,7 @@ async function handle(message) {
     const answer = new TextEncoder().encode(`${message.answer}\n`);
     const progress = (done, total) => postMessage({ type: "progress", id: message.id, done, total });
     const started = performance.now();
-    const got = await call(module, ["towerflux"], files, answer, progress);
+    const got = call(module, ["towerflux"], files, answer, progress);
     const ran = performance.now();
     const reply = { status: got.status, console: utf8.decode(got.stdout),
                     report: utf8.decode(got.stderr), files: got.files, csv: null, hours: null,
@@ -160,8 +108,7 @@ async function handle(message) {
     if (output) {
       // The dump reads the output file as the program left it; records
       // before a break in its layout are still given.
-      const dumped = await call(module, ["towerflux-dump", output],
-                                new Map([[output, got.files[output]]]), new Uint8Array(0), null);
+      const dumped = call(module, ["towerflux-dump", output], new Map([[output, got.files[output]]]));
       const dumpedAt = performance.now();
       reply.csv = dumped.stdout;
       reply.hours = parseCsv(dumped.stdout);

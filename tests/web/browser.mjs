@@ -2,6 +2,7 @@
 // a user takes on the page, for the browser tests and the benchmark.
 import { spawn } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 import { example, repo, scratch } from "./fixtures.mjs";
@@ -31,34 +32,63 @@ export function serve(directory = site) {
   });
 }
 
-export async function launch() {
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                `--user-data-dir=${scratch("towerflux-chromium-")}`];
-  // Chromium refuses to start its sandbox as root; only then is it left out.
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({ executablePath: chromium, headless: true, args, ignoreDefaultArgs: false });
+// A proxy that every request of the browser goes through: it passes those
+// for the site's origin on to the site and refuses all others, even for
+// another port of this machine, so nothing can leave. It records them all,
+// the browser's own background requests among them.
+export function guard(origin) {
+  const requests = [];
+  const proxy = http.createServer((request, answer) => {
+    requests.push(request.url);
+    let url;
+    try {
+      url = new URL(request.url);
+    } catch {
+      url = null;
+    }
+    if (url?.origin !== origin) {
+      answer.writeHead(403).end();
+      return;
+    }
+    const headers = { ...request.headers };
+    delete headers["proxy-connection"];
+    const upstream = http.request(url, { method: request.method, headers }, (reply) => {
+      answer.writeHead(reply.statusCode, reply.headers);
+      reply.pipe(answer);
+    });
+    upstream.on("error", () => answer.writeHead(502).end());
+    request.pipe(upstream);
+  });
+  proxy.on("connect", (request, socket) => {
+    requests.push(`CONNECT ${request.url}`);
+    socket.destroy();
+  });
+  return new Promise((resolve) => {
+    proxy.listen(0, "127.0.0.1", () => resolve({
+      address: `127.0.0.1:${proxy.address().port}`, requests, close: () => proxy.close(),
+    }));
+  });
 }
 
-// A page of the site that records every request it makes and refuses any
-// that would leave the site's origin, and every breach of its
-// Content-Security-Policy.
-export async function openPage(browser, origin, requests) {
+export async function launch(proxy) {
+  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                `--user-data-dir=${scratch("towerflux-chromium-")}`,
+                `--proxy-server=http://${proxy.address}`, "--proxy-bypass-list=<-loopback>"];
+  // Chromium refuses to start its sandbox as root; only then is it left out.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({ executablePath: chromium, headless: true, args });
+}
+
+// A page of the site that records every request it and its worker make
+// (into `requests`), every breach of its Content-Security-Policy and every
+// uncaught error. The requests are watched, not held: the proxy is the wall.
+export async function openPage(browser, origin, requests = []) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1366, height: 900 });
-  await page.setRequestInterception(true);
-  page.on("request", (request) => {
-    const url = request.url();
-    requests.push(url);
-    if (url.startsWith("blob:") || url.startsWith("data:") || new URL(url).origin === origin) {
-      request.continue();
-    } else {
-      request.abort();
-    }
-  });
-  page.on("pageerror", (error) => { page.errors.push(error.message); });
-  if (process.env.DEBUG_PAGE) page.on("console", (m) => console.log("page:", m.text()));
   page.errors = [];
+  page.on("request", (request) => requests.push(request.url()));
+  page.on("pageerror", (error) => { page.errors.push(error.message); });
   await page.evaluateOnNewDocument(() => {
     window.violations = [];
     document.addEventListener("securitypolicyviolation", (event) => {

@@ -4,7 +4,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import {
-  chooseFiles, downloader, launch, loadExample, openPage, run, serve, site,
+  chooseFiles, downloader, guard, launch, loadExample, openPage, run, serve, site,
 } from "./browser.mjs";
 import { dataSet, example, nativeCheck, nativeRun, repo, towerHours } from "./fixtures.mjs";
 
@@ -13,18 +13,20 @@ const FORMS = [
   { button: "#run-binary", answer: "2", output: "TOWER.BIN" },
 ];
 
-let server, browser, download;
-const requests = [];
+let server, proxy, browser, download;
+const requests = [];  // of every page and its worker
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, "index.html")), `no site at ${site}`);
   server = await serve();
-  browser = await launch();
+  proxy = await guard(server.origin);
+  browser = await launch(proxy);
   download = await downloader(browser);
 });
 
 after(async () => {
   await browser?.close();
+  proxy?.close();
   server?.stop();
 });
 
@@ -220,9 +222,18 @@ describe("requests", () => {
     assert.match(policy, /default-src 'self'/);
     assert.doesNotMatch(policy, /https?:|\*|'unsafe-inline'/);
     await page.close();
-    const offsite = requests.filter((url) => !url.startsWith(server.origin) && !url.startsWith("blob:"));
+    // Every request of every page so far, and of its worker: the worker's
+    // own loads are among them.
+    const offsite = requests.filter((url) => !url.startsWith(`${server.origin}/`) &&
+                                             !url.startsWith("blob:"));
     assert.deepEqual(offsite, []);
-    // The worker's own loads are among those seen, so none can have passed unseen.
     assert.ok(requests.some((url) => url.endsWith("/engine.wasm")), requests.join("\n"));
+    // Had one been missed, it would have met the proxy, which refuses a
+    // request for any other origin, even one on this machine.
+    const probe = await browser.newPage();
+    const elsewhere = "http://127.0.0.2:8080/elsewhere";
+    assert.equal((await probe.goto(elsewhere)).status(), 403);
+    assert.ok(proxy.requests.includes(elsewhere));
+    await probe.close();
   });
 });
