@@ -29,7 +29,7 @@ mkdir -p "$out"
 log=$out/build.log
 cmake --preset web -S "$repo" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >"$log" 2>&1 ||
   { cat "$log"; exit 1; }
-cmake --build "$out/cmake" -j "${TOWERFLUX_JOBS:-$(nproc)}" >>"$log" 2>&1 || { cat "$log"; exit 1; }
+cmake --build --preset web -j "${TOWERFLUX_JOBS:-$(nproc)}" >>"$log" 2>&1 || { cat "$log"; exit 1; }
 grep -q "extended arithmetic in software" "$log" ||
   { echo "web/build.sh: the build did not take the software extended type" >&2; exit 1; }
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <span>
 
+#include "arithmetic/nearest-binary.h"
 #include "output/binary-hour.h"
 #include "output/binary-reader.h"
 #include "output/framing.h"
-#include "read/nearest-binary.h"
 
 namespace {
 

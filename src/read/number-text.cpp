@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "read/nearest-binary.h"
+#include "arithmetic/nearest-binary.h"
 
 namespace {
 

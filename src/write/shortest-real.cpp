@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "arithmetic/bit-cast.h"
-#include "read/nearest-binary.h"
+#include "arithmetic/nearest-binary.h"
 #include "write/decimal-digits.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "fuzz-support.h"
-#include "read/nearest-binary.h"
+#include "arithmetic/nearest-binary.h"
 #include "write/shortest-real.h"
 
 namespace {

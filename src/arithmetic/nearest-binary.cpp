@@ -1,6 +1,6 @@
 // Decimal numbers rounded exactly to doubles and floats, by big-integer
 // arithmetic on their digits.
-#include "read/nearest-binary.h"
+#include "arithmetic/nearest-binary.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // halfway points between neighbouring values (and just off them), random
 // texts against the C++ library's reading, and the float shortcut against
 // the exact conversion.
-#include "read/nearest-binary.h"
+#include "arithmetic/nearest-binary.h"
 
 #include <gtest/gtest.h>
 
