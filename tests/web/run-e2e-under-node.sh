@@ -16,7 +16,10 @@
 #      or a handle limit on the program alone skip, each naming it;
 #   2. the Linux and the node program on examples/ with the answers 1
 #      (TOWER.ASC) and 2 (TOWER.BIN): standard output, standard error, exit
-#      status and every file left behind must be the same bytes.
+#      status and every file left behind must be the same bytes;
+#   3. the page's engine (build-web/site/engine.js), each of its commands
+#      called again and again in one module, against the Linux program and
+#      tools (tests/web/engine-calls.test.mjs).
 #
 # Exit status: 0 when everything agrees, 1 on a difference (a failing case,
 # a differing byte, a build that fails), 77 when the check cannot be made on
@@ -67,6 +70,16 @@ say "$(grep -c ': Skipped$' "$scratch/suite.log") skips, each with the facility 
 # The example data through both programs, in both forms.
 compare_examples "$scratch" node "$linux_program" node "$node_program"
 [[ $examples_failed -eq 0 ]] || failed=1
+
+# The page's engine: every command again and again in one module, against
+# the Linux program and tools.
+if node --test "$repo/tests/web/engine-calls.test.mjs" </dev/null >"$scratch/engine.log" 2>&1; then
+  say "the engine's commands, called again and again in one module: $(grep -E '^# pass' "$scratch/engine.log")"
+else
+  cat "$scratch/engine.log"
+  say "the engine's commands do not give the Linux bytes"
+  failed=1
+fi
 
 say "done in $((SECONDS - started)) s"
 [[ $failed -eq 0 ]] || differs "the WebAssembly program under node does not give the Linux bytes"

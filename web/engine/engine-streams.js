@@ -57,6 +57,10 @@ Module['stdin'] = function () { return null; };
 Module['stdout'] = function () {};
 Module['stderr'] = function () {};
 
+// A command's end returns its status from callMain, under node as in a
+// page, and leaves the process's own exit status alone.
+Module['quit'] = function (status, toThrow) { throw toThrow; };
+
 Module['setStandardInput'] = function (bytes) {
   towerfluxInput = bytes || new Uint8Array(0);
   towerfluxInputAt = 0;
@@ -91,32 +95,28 @@ Module['runCommand'] = function (args, options) {
 };
 
 Module['onRuntimeInitialized'] = function () {
-  // Standard input a pipe or a file: whatever is asked for, up to its end.
-  // From a terminal: one line a read, as typed.
-  FS.streams[0].stream_ops = {
-    read: function (stream, buffer, offset, length) {
-      var end = Math.min(towerfluxInput.length, towerfluxInputAt + length);
-      if (towerfluxTerminal) {
-        var lineEnd = towerfluxInput.indexOf(10, towerfluxInputAt);
-        if (lineEnd >= 0 && lineEnd < end) end = lineEnd + 1;
-      }
-      buffer.set(towerfluxInput.subarray(towerfluxInputAt, end), offset);
-      var count = end - towerfluxInputAt;
-      towerfluxInputAt = end;
-      return count;
-    },
+  // The operations of the three devices, shared by fds 0 to 2 and by any
+  // later open of /dev/stdin (towerflux-check - and towerflux-dump - read
+  // that). Standard input a pipe or a file: whatever is asked for, up to
+  // its end. From a terminal: one line a read, as typed.
+  FS.streams[0].stream_ops.read = function (stream, buffer, offset, length) {
+    var end = Math.min(towerfluxInput.length, towerfluxInputAt + length);
+    if (towerfluxTerminal) {
+      var lineEnd = towerfluxInput.indexOf(10, towerfluxInputAt);
+      if (lineEnd >= 0 && lineEnd < end) end = lineEnd + 1;
+    }
+    buffer.set(towerfluxInput.subarray(towerfluxInputAt, end), offset);
+    var count = end - towerfluxInputAt;
+    towerfluxInputAt = end;
+    return count;
   };
-  FS.streams[1].stream_ops = {
-    write: function (stream, buffer, offset, length) {
-      towerfluxOutput.add(buffer, offset, length);
-      return length;
-    },
+  FS.streams[1].stream_ops.write = function (stream, buffer, offset, length) {
+    towerfluxOutput.add(buffer, offset, length);
+    return length;
   };
-  FS.streams[2].stream_ops = {
-    write: function (stream, buffer, offset, length) {
-      towerfluxErrors.add(buffer, offset, length);
-      return length;
-    },
+  FS.streams[2].stream_ops.write = function (stream, buffer, offset, length) {
+    towerfluxErrors.add(buffer, offset, length);
+    return length;
   };
   Module['setTerminal'](false);
 
