@@ -193,19 +193,6 @@ std::string_view digitsOf(std::uint64_t mantissa, std::array<char, 20>& text) {
   return std::string_view(text.data() + at, text.size() - at);
 }
 
-// Integers up to 2^53 and the powers of ten up to 10^22 are exact doubles.
-constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
-constexpr long kExactPowers = 22;
-constexpr std::array<double, kExactPowers + 1> kPowersOfTen = [] {
-  std::array<double, kExactPowers + 1> powers{};
-  double power = 1.0;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10.0;
-  }
-  return powers;
-}();
-
 // Whether the positive double r lies exactly halfway between two floats.
 // In the range of normal floats the 29 bits that a float lacks are then
 // a one and 28 zeros; below it the floats are the multiples of 2^-149, and
@@ -237,13 +224,10 @@ float nearestFloat(std::string_view digits, long exponent) {
 
 float nearestFloat(std::uint64_t mantissa, long exponent) {
   if (mantissa == 0) return 0.0f;
-  if (mantissa <= kExactInDouble && exponent >= -kExactPowers && exponent <= kExactPowers) {
-    // At most 2^53·10^22, well inside the range of floats.
-    const double digitsValue = static_cast<double>(mantissa);
-    const double r = exponent < 0 ? digitsValue / kPowersOfTen[static_cast<std::size_t>(-exponent)]
-                                  : digitsValue * kPowersOfTen[static_cast<std::size_t>(exponent)];
-    if (!halfwayBetweenFloats(r)) return static_cast<float>(r);
-  }
+  // At most 2^53·10^22, well inside the range of floats.
+  double r = 0.0;
+  if (nearestDoubleAtOnce(mantissa, exponent, r) && !halfwayBetweenFloats(r))
+    return static_cast<float>(r);
   std::array<char, 20> text;
   return nearestFloat(digitsOf(mantissa, text), exponent);
 }

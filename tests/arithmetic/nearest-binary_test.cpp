@@ -70,16 +70,26 @@ std::uint32_t bitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 std::string textOf(const Decimal& d) { return d.digits + "e" + std::to_string(d.exponent); }
 
+template <typename Real>
+struct Listed {
+  Decimal decimal;
+  Real expected;
+};
+
+template <typename Real>
+void checkListed(const std::vector<Listed<Real>>& cases, Real (*nearest)(std::string_view, long)) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(textOf(c.decimal));
+    EXPECT_EQ(bitsOf(nearest(c.decimal.digits, c.decimal.exponent)), bitsOf(c.expected));
+  }
+}
+
 // Halfway between 2^53 and its upper neighbour, and just off it; the least
 // denormal and half of it; the largest double and the rounding to infinity.
 TEST(NearestDouble, ListedValues) {
   const Decimal halfMinimum = dyadic(1, -1075);
   const Decimal aboveLargest = dyadic((std::uint64_t{1} << 54) - 1, 970);  // halfway to 2^1024
-  struct Case {
-    Decimal decimal;
-    double expected;
-  };
-  const Case cases[] = {
+  checkListed<double>({
       {{"", 0}, 0.0},
       {{"0000", 12}, 0.0},
       {{"1", 0}, 1.0},
@@ -103,11 +113,7 @@ TEST(NearestDouble, ListedValues) {
       {{"1", LONG_MAX}, std::numeric_limits<double>::infinity()},
       {{"1", LONG_MIN}, 0.0},
       {{"123", 100000}, std::numeric_limits<double>::infinity()},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(textOf(c.decimal));
-    EXPECT_EQ(bitsOf(nearestDouble(c.decimal.digits, c.decimal.exponent)), bitsOf(c.expected));
-  }
+  }, nearestDouble);
   EXPECT_EQ(bitsOf(nearestDouble(std::uint64_t{18446744073709551615u}, -19)),
             bitsOf(1.8446744073709551615));
   EXPECT_EQ(bitsOf(nearestDouble(std::uint64_t{0}, 5)), bitsOf(0.0));
@@ -120,11 +126,7 @@ TEST(NearestFloat, ListedValues) {
   const Decimal aboveOneHalfway = dyadic((std::uint64_t{1} << 60) + (std::uint64_t{1} << 36) + 1, -60);
   const Decimal halfMinimum = dyadic(1, -150);
   const Decimal aboveLargest = dyadic((std::uint64_t{1} << 25) - 1, 103);  // halfway to 2^128
-  struct Case {
-    Decimal decimal;
-    float expected;
-  };
-  const Case cases[] = {
+  checkListed<float>({
       {{"", 0}, 0.0f},
       {{"16777217", 0}, 0x1p24f},
       {{"16777219", 0}, 0x1.000004p24f},
@@ -142,11 +144,7 @@ TEST(NearestFloat, ListedValues) {
       {aboveLargest, std::numeric_limits<float>::infinity()},
       {{"1", 39}, std::numeric_limits<float>::infinity()},
       {{"1", LONG_MAX}, std::numeric_limits<float>::infinity()},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(textOf(c.decimal));
-    EXPECT_EQ(bitsOf(nearestFloat(c.decimal.digits, c.decimal.exponent)), bitsOf(c.expected));
-  }
+  }, nearestFloat);
   // Read through the double nearest to it, the decimal above lands on the
   // halfway point 1 + 2^-24 and then on 1 by the tie: the one rounding does
   // not.
