@@ -24,6 +24,12 @@
 // onFileRead(path, position, size), when set, is called after each read of
 // a file, with the position reached and the file's size: a run's progress
 // through TOWER.MET.
+//
+// The module fetches engine.wasm from beside engine.js. A page whose
+// Content-Security-Policy names script sources needs 'wasm-unsafe-eval'
+// among them for the browser to compile it. Under node (the benchmark, the
+// tests) give the module's bytes as wasmBinary, and require and __dirname
+// as globals, which an ES module lacks.
 
 // Bytes written to a stream, gathered in chunks and joined when taken.
 function TowerfluxSink() {
