@@ -1,22 +1,35 @@
 # Shared steps of the checks that run another host's program (Windows under
-# Wine, arm64 under qemu) against this host's: sourced by those scripts,
-# which set $step (the word their lines begin with) and $repo first.
+# Wine, arm64 under qemu, WebAssembly under node) against this host's:
+# sourced by those scripts, which set $step (the word their lines begin
+# with) and $repo first.
 
 say() { echo "$step: $*"; }
 # 77: the check cannot be made on this machine; 1: a real difference.
 cannot() { say "cannot check here: $*"; exit 77; }
 differs() { say "FAILED: $*"; exit 1; }
 
-# A build directory, configured and built; the compilers' words are shown
-# only when it fails.
-build() {
-  local dir=$1 log=$1/build-steps.log
-  shift
+# A build directory of one of the project's presets, configured and built;
+# the compilers' words are shown only when it fails.
+build() {  # preset dir
+  local preset=$1 dir=$2 log=$2/build-steps.log
   mkdir -p "$dir"
-  if ! { cmake -S "$repo" -B "$dir" "$@" && cmake --build "$dir" -j "$(nproc)"; } >"$log" 2>&1; then
+  if ! { (cd "$repo" && cmake --preset "$preset" && cmake --build --preset "$preset" -j "$(nproc)"); } >"$log" 2>&1; then
     cat "$log"
     differs "the build in $dir failed"
   fi
+}
+
+# The gtest filter of the whole-run suites: those named in the given test
+# files, whatever their names; parameterised ones carry a prefix. Sets
+# whole_run_filter, and says which suites they are.
+find_whole_run_suites() {  # test-file...
+  local suites
+  suites=$(grep -ho -E '^(TEST|TEST_F|TEST_P)\( *[A-Za-z0-9_]+' "$@" 2>/dev/null |
+    sed -E 's/^[A-Z_]+\( *//' | sort -u)
+  [[ -n $suites ]] || differs "no whole-run suite found"
+  whole_run_filter=
+  for s in $suites; do whole_run_filter+="${whole_run_filter:+:}$s.*:*/$s.*"; done
+  say "whole-run suites: $(echo $suites)"
 }
 
 # The example data through one program and answer into dir: its standard

@@ -2,10 +2,10 @@
 #include "dump/csv.h"
 
 #include <array>
-#include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
+
+#include "arithmetic/bit-cast.h"
 
 std::string csvHeader() { return "day,hour,carry,u2,thb12,thb03,dthdz,ho\n"; }
 
@@ -28,11 +28,11 @@ std::string csvLine(const DumpedHour& dumped, CsvValues values) {
     if (!dumped.known(k)) continue;
     if (k < 2) {
       std::int32_t integer = k == 0 ? h.IDAY : h.IHOUR;
-      line += values == CsvValues::Bits ? bitsText(std::bit_cast<std::uint32_t>(integer))
+      line += values == CsvValues::Bits ? bitsText(bitCast<std::uint32_t>(integer))
                                         : std::to_string(integer);
     } else {
       float real = reals[static_cast<std::size_t>(k - 2)];
-      line += values == CsvValues::Bits ? bitsText(std::bit_cast<std::uint32_t>(real))
+      line += values == CsvValues::Bits ? bitsText(bitCast<std::uint32_t>(real))
                                         : shortestReal(real);
     }
   }
