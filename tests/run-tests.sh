@@ -12,3 +12,14 @@ fi
 cmake --preset tests
 cmake --build --preset tests -j "$(nproc)"
 ctest --preset tests -j "$(nproc)"
+
+# The page in headless Chromium (tests/web), when the site has been built
+# (web/build.sh) and Chromium and npm are here; otherwise it is skipped with
+# a note.
+browser_status=0
+bash tests/web/run-browser-tests.sh --no-build || browser_status=$?
+case $browser_status in
+  0) ;;
+  77) echo "browser: SKIPPED, the page was not checked in Chromium (see the note above)" ;;
+  *) exit "$browser_status" ;;
+esac

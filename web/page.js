@@ -104,7 +104,7 @@ async function loadExample() {
   say("data-status", "Loading the example…");
   try {
     const blobs = await Promise.all([CONTROL, TOWER].map(async (name) => {
-      const response = await fetch(name);
+      const response = await fetch(`examples/${name}`);
       if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
       return response.blob();
     }));

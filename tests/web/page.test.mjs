@@ -119,6 +119,30 @@ describe("the example", () => {
   });
 });
 
+describe("choosing the files", () => {
+  it("takes dropped files by their names in any case, and refuses others", async () => {
+    const page = await freshPage();
+    const files = [["kvbmet.inp", example.control], ["Tower.Met", example.tower], ["notes.txt", example.tower]]
+      .map(([name, file]) => [name, fs.readFileSync(file, "latin1")]);
+    const before = await page.evaluate(() => Number(document.body.dataset.asked ?? 0));
+    await page.evaluate((dropped) => {
+      const transfer = new DataTransfer();
+      for (const [name, content] of dropped) transfer.items.add(new File([content], name));
+      document.getElementById("drop-zone").dispatchEvent(
+        new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, files);
+    await page.waitForFunction((n) => Number(document.body.dataset.asked ?? 0) > n &&
+      document.body.dataset.checked === document.body.dataset.asked, {}, before);
+    assert.match(await text(page, "#control-name"), /^kvbmet\.inp, 51 bytes/);
+    assert.match(await text(page, "#tower-name"), /^Tower\.Met, 4608 bytes/);
+    assert.match(await text(page, "#data-status"), /Not taken: notes\.txt/);
+    assert.match(await text(page, "#check-status"), /no findings; the run would end normally/);
+    await run(page, "#run-binary");
+    await expectRunAsNative(page, FORMS[1], example);
+    await page.close();
+  });
+});
+
 describe("a faulty data set", () => {
   it("shows the check's findings at their lines with the field marked, then the report", async () => {
     const set = faultySet();

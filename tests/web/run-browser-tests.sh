@@ -4,7 +4,7 @@
 #
 # The site is build-web/site (TOWERFLUX_SITE names another), built by
 # web/build.sh; the native tools are those of build/ (or
-# TOWERFLUX_NATIVE_BUILD), built here when missing. Exit status 77 with a
+# TOWERFLUX_NATIVE_BUILD), built here by the release preset when missing. Exit status 77 with a
 # note when Chromium, node and npm, the npm package or the site cannot be had
 # on this machine; any real difference fails. --no-build leaves a missing
 # site missing (a skip) rather than running web/build.sh.
@@ -32,8 +32,8 @@ export TOWERFLUX_SITE=$site
 
 native=${TOWERFLUX_NATIVE_BUILD:-$repo/build}
 if [[ ! -x $native/towerflux || ! -x $native/towerflux-check || ! -x $native/towerflux-dump ]]; then
-  native=$repo/build-web-native
-  build "$native" -DTOWERFLUX_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+  [[ -z ${TOWERFLUX_NATIVE_BUILD:-} ]] || cannot "no native tools in $native"
+  build release "$native"
 fi
 export TOWERFLUX_NATIVE_BUILD=$native
 
