@@ -124,6 +124,7 @@ async function loadExample() {
 async function checkChosen() {
   if (!bothChosen()) return;
   const number = ++checked;
+  const stale = () => number !== checked;
   document.body.dataset.asked = String(number);
   const files = chosenFiles();
   say("check-status", "Checking…");
@@ -133,11 +134,12 @@ async function checkChosen() {
   $("account").textContent = "";
   try {
     const done = await engine.request({ type: "check", files });
-    if (number !== checked) return;
+    if (stale()) return;
     const { findings, more, other } = parseFindings(done.report);
-    const marks = await fieldsOf(findings, done.console, files, () => number !== checked);
-    if (number !== checked) return;
-    showFindings(findings, marks, more, other);
+    const records = await recordsOf(findings, files);
+    if (stale()) return;
+    const failed = failedField(done.console);
+    const items = showFindings(findings, records, failed, more, other);
     $("account").textContent = done.console;
     const warnings = findings.filter((f) => f.severity === "warning").length + more.length;
     const verdict = done.status === 0 ? "the run would end normally"
@@ -147,74 +149,84 @@ async function checkChosen() {
     say("check-status", `Checked: ${findings.length === 0 ? "no findings" :
       `${findings.length} finding${findings.length === 1 ? "" : "s"} shown`}; ${verdict}.`,
         done.status === 0 ? (warnings ? "warning" : "ok") : "error");
-    performance.mark("towerflux:check-end");
+    performance.mark("towerflux:check-end", { detail: done.seconds });
     // What was checked, for scripts that drive the page.
     document.body.dataset.checkedSizes = `${files[CONTROL].size},${files[TOWER].size}`;
     document.body.dataset.checked = String(number);
+    await markFields(findings, records, files, items, stale);
   } catch (error) {
-    if (number !== checked || error instanceof EngineStopped) return;
+    if (stale() || error instanceof EngineStopped) return;
     say("check-status", `The check could not be made: ${error.message}`, "error");
     document.body.dataset.checked = String(number);
   }
+  if (!stale()) document.body.dataset.marked = String(number);
 }
 
-// The fields the findings point at: the check is asked to show the records
-// of the tower data that findings stand in; an error's field comes from the
-// account. Returns a map from finding to {record bytes, marked columns}.
-async function fieldsOf(findings, account, files, stale) {
-  const marks = new Map();
-  const wanted = { [CONTROL]: [], [TOWER]: [] };
-  for (const finding of findings) {
-    if (finding.line > 0 && finding.file in wanted) wanted[finding.file].push(finding.line);
+// The records the findings stand in: {file: Map(line -> bytes)}.
+async function recordsOf(findings, files) {
+  const records = {};
+  for (const name of [CONTROL, TOWER]) {
+    const lines = findings.filter((f) => f.file === name && f.line > 0).map((f) => f.line);
+    if (lines.length > 0) records[name] = lineBytes(new Uint8Array(await files[name].arrayBuffer()), lines);
   }
-  const fields = new Map();
+  return records;
+}
+
+// The columns a finding marks: an error's field from the account, the
+// field that holds a warning's column once the records have been shown, or
+// the column alone.
+function columnsOf(finding, failed, fieldsOfLine) {
+  if (finding.severity === "error" && failed && finding.file === TOWER) return failed;
+  return markedColumns(finding, fieldsOfLine);
+}
+
+// The findings are shown at once, each warning marking its column; then the
+// check is asked to show the records of the tower data that warnings stand
+// in, and each one's whole field is marked. Every such request reads the
+// whole tower data again, so a long file gets fewer of them.
+async function markFields(findings, records, files, items, stale) {
   const warned = findings.filter((f) => f.file === TOWER && f.line > 0 && f.severity === "warning");
-  for (const [first, last] of recordRanges(warned.map((f) => f.line))) {
+  const size = files[TOWER].size;
+  const limit = size <= 1 << 20 ? 8 : size <= 8 << 20 ? 2 : 1;
+  for (const [first, last] of recordRanges(warned.map((f) => f.line), { limit })) {
     const done = await engine.request({ type: "check", files,
       args: ["--quiet", "--records", `${first}-${last}`] });
-    if (stale()) return marks;
-    for (const [line, list] of parseRecordFields(done.console)) fields.set(line, list);
+    if (stale()) return;
+    const fields = parseRecordFields(done.console);
+    for (const finding of warned) {
+      if (finding.line < first || finding.line > last) continue;
+      const item = findingItem(finding, records[TOWER]?.get(finding.line),
+                               columnsOf(finding, null, fields.get(finding.line)));
+      items.get(finding).replaceWith(item);
+      items.set(finding, item);
+    }
   }
-  const texts = {};
-  for (const name of [CONTROL, TOWER]) {
-    if (wanted[name].length === 0) continue;
-    texts[name] = lineBytes(new Uint8Array(await files[name].arrayBuffer()), wanted[name]);
-  }
-  const failed = failedField(account);
-  for (const finding of findings) {
-    const record = texts[finding.file]?.get(finding.line);
-    if (!record) continue;
-    const columns = finding.severity === "error" && failed && finding.file === TOWER
-      ? failed : markedColumns(finding, finding.file === TOWER ? fields.get(finding.line) : null);
-    marks.set(finding, { record, columns });
-  }
-  return marks;
 }
 
-function showFindings(findings, marks, more, other) {
-  const list = $("findings");
-  const items = findings.map((finding) => {
-    const mark = marks.get(finding);
-    const place = [finding.file];
-    if (finding.line > 0) place.push(`line ${finding.line}`);
-    if (mark?.columns && mark.columns.last > mark.columns.first) {
-      place.push(`columns ${mark.columns.first}–${mark.columns.last}`);
-    } else if (finding.column > 0) {
-      place.push(`column ${finding.column}`);
-    }
-    const item = element("li", { className: `finding ${finding.severity}` },
-      element("span", { className: "place", text: place.join(", ") }), " ",
-      element("span", { className: "severity", text: finding.severity }), " ",
-      element("span", { className: "kind", text: finding.kind ?? "" }), " ",
-      element("span", { className: "message", text: finding.message }));
-    Object.assign(item.dataset, { file: finding.file, line: finding.line, column: finding.column,
-                                  severity: finding.severity, kind: finding.kind ?? "" });
-    if (mark) item.append(recordView(mark.record, mark.columns));
-    return item;
-  });
-  list.replaceChildren(...items);
+function findingItem(finding, record, columns) {
+  const place = [finding.file];
+  if (finding.line > 0) place.push(`line ${finding.line}`);
+  if (columns && columns.last > columns.first) place.push(`columns ${columns.first}–${columns.last}`);
+  else if (finding.column > 0) place.push(`column ${finding.column}`);
+  const item = element("li", { className: `finding ${finding.severity}` },
+    element("span", { className: "place", text: place.join(", ") }), " ",
+    element("span", { className: "severity", text: finding.severity }), " ",
+    element("span", { className: "kind", text: finding.kind ?? "" }), " ",
+    element("span", { className: "message", text: finding.message }));
+  Object.assign(item.dataset, { file: finding.file, line: finding.line, column: finding.column,
+                                severity: finding.severity, kind: finding.kind ?? "" });
+  if (record) item.append(recordView(record, columns));
+  return item;
+}
+
+// Returns the list's items by finding.
+function showFindings(findings, records, failed, more, other) {
+  const items = new Map(findings.map((finding) => [finding,
+    findingItem(finding, records[finding.file]?.get(finding.line), columnsOf(finding, failed, null))]));
+  $("findings").replaceChildren(...items.values());
   $("findings-more").replaceChildren(...[...more.map((f) => f.text), ...other]
     .map((text) => element("span", { className: "more-line", text })));
+  return items;
 }
 
 // The record's text with the marked field, and a line of carets under it
@@ -240,23 +252,39 @@ async function run(form) {
   updateButtons();
   const files = chosenFiles();
   clearRun();
-  say("run-status", `Running with the answer ${ANSWERS[form]} (${form === "ascii" ? "ASCII" : "binary"})…`);
+  const answer = ANSWERS[form];
+  say("run-status", `Running with the answer ${answer} (${form === "ascii" ? "ASCII" : "binary"})…`);
   const started = performance.now();
   performance.mark("towerflux:run-start");
   try {
-    const done = await engine.request({ type: "run", files, answer: ANSWERS[form] }, showProgress);
-    showProgress(1, 1);
+    const done = await engine.request({ type: "run", files, answer }, showProgress);
+    performance.mark("towerflux:run-end", { detail: done.seconds });
     $("console").textContent = done.console;
     $("report").textContent = done.report;
-    showDownloads(done);
-    ran = { files, hours: done.hours, seconds: done.seconds };
-    plot.setHours(done.hours ?? { count: 0, columns: {} });
-    $("hour").textContent = "";
-    const seconds = ((performance.now() - started) / 1000).toFixed(2);
-    const written = Object.keys(done.files).join(", ") || "no output file";
-    say("run-status", `The run ended with exit status ${done.status} after ${seconds} s; ` +
-      `it wrote ${written}${done.hours ? `, ${done.hours.count} hours` : ""}.`,
-      done.status === 0 ? "ok" : "error");
+    const [output] = Object.keys(done.files);
+    const ended = `The run ended with exit status ${done.status} after ` +
+      `${((performance.now() - started) / 1000).toFixed(2)} s`;
+    const tone = done.status === 0 ? "ok" : "error";
+    if (!output) {
+      showProgress(1, 1);
+      say("run-status", `${ended}; it wrote no output file.`, tone);
+      return;
+    }
+    const file = new Blob([done.files[output]], { type: "application/octet-stream" });
+    addDownload("download", output, file, output);
+    // The hours for the plot and the CSV come from the dump of the output
+    // file, which takes a while of its own on a long run.
+    showProgress(null, 1);
+    say("run-status", `${ended}; it wrote ${output}. Reading its hours…`, tone);
+    const dumped = await engine.request({ type: "dump", files: { [output]: file } });
+    performance.mark("towerflux:dump-end", { detail: dumped.seconds });
+    showProgress(1, 1);
+    addDownload("download-csv", "TOWER.csv", new Blob([dumped.csv], { type: "text/csv" }),
+                "the results as CSV");
+    ran = { files, hours: dumped.hours };
+    plot.setHours(dumped.hours);
+    say("run-status", `${ended}; it wrote ${output}, ${dumped.hours.count} hours` +
+      `${dumped.report ? ` (the dump: ${dumped.report.trim()})` : ""}.`, tone);
   } catch (error) {
     showProgress(0, 1);
     say("run-status", error instanceof EngineStopped ? "The run was stopped; nothing was kept."
@@ -273,33 +301,34 @@ function clearRun() {
   showProgress(0, 1);
   $("console").textContent = "";
   $("report").textContent = "";
+  $("hour").textContent = "";
+  $("plot-readout").textContent = "";
   for (const url of urls.splice(0)) URL.revokeObjectURL(url);
   $("downloads").replaceChildren();
+  ran = null;
+  plot.setHours({ count: 0, columns: {} });
 }
 
+// A value of null shows a bar that tells only that work goes on.
 function showProgress(done, total) {
   const progress = $("progress");
   progress.max = total;
+  if (done === null) {
+    progress.removeAttribute("value");
+    $("progress-text").textContent = "";
+    return;
+  }
   progress.value = done;
   $("progress-text").textContent = total > 0 ? `${Math.floor((100 * done) / total)} %` : "";
 }
 
-function downloadLink(id, name, bytes, type, what) {
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
+function addDownload(id, name, blob, what) {
+  const url = URL.createObjectURL(blob);
   urls.push(url);
-  return element("a", { text: `Download ${what} (${bytes.length} bytes)`,
-                        attributes: { id, href: url, download: name } });
-}
-
-function showDownloads(done) {
-  const links = [];
-  for (const [name, bytes] of Object.entries(done.files)) {
-    links.push(downloadLink("download", name, bytes, "application/octet-stream", name));
-  }
-  if (done.csv) links.push(downloadLink("download-csv", "TOWER.csv", done.csv, "text/csv", "the results as CSV"));
   const box = $("downloads");
-  box.replaceChildren();
-  links.forEach((link, k) => box.append(...(k > 0 ? [" · ", link] : [link])));
+  if (box.childElementCount > 0) box.append(" · ");
+  box.append(element("a", { text: `Download ${what} (${blob.size} bytes)`,
+                            attributes: { id, href: url, download: name } }));
 }
 
 // ---- the plot and its hours ----

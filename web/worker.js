@@ -3,10 +3,12 @@
 //
 // In:  {type: "check", id, files, args}   towerflux-check [args] on the files
 //      {type: "run", id, files, answer}   towerflux with the answer typed at
-//                                         its question, then the dump of its
-//                                         output file
+//                                         its question
+//      {type: "dump", id, files}          towerflux-dump of the one output
+//                                         file given
 // Out: {type: "progress", id, done, total}  bytes of TOWER.MET read so far
-//      {type: "done", id, status, console, report, files, csv, hours}
+//      {type: "done", id, status, console, report, files, seconds}, and for
+//        a dump csv (its bytes) and hours ({count, columns}, results.js)
 //      {type: "failed", id, message}       the engine itself broke
 //
 // files maps a file name to a Blob or the bytes; the program sees them under
@@ -91,32 +93,30 @@ async function handle(message) {
   });
   const files = await bytesOf(message.files);
   if (message.type === "check") {
+    const started = performance.now();
     const got = call(module, ["towerflux-check", ...(message.args ?? [])], files);
     return { status: got.status, console: utf8.decode(got.stdout), report: utf8.decode(got.stderr),
-             files: got.files };
+             files: got.files, seconds: { check: (performance.now() - started) / 1000 } };
   }
   if (message.type === "run") {
     const answer = new TextEncoder().encode(`${message.answer}\n`);
     const progress = (done, total) => postMessage({ type: "progress", id: message.id, done, total });
     const started = performance.now();
     const got = call(module, ["towerflux"], files, answer, progress);
-    const ran = performance.now();
-    const reply = { status: got.status, console: utf8.decode(got.stdout),
-                    report: utf8.decode(got.stderr), files: got.files, csv: null, hours: null,
-                    seconds: { program: (ran - started) / 1000 } };
-    const output = ["TOWER.ASC", "TOWER.BIN"].find((name) => name in got.files);
-    if (output) {
-      // The dump reads the output file as the program left it; records
-      // before a break in its layout are still given.
-      const dumped = call(module, ["towerflux-dump", output], new Map([[output, got.files[output]]]));
-      const dumpedAt = performance.now();
-      reply.csv = dumped.stdout;
-      reply.hours = parseCsv(dumped.stdout);
-      reply.dumpReport = utf8.decode(dumped.stderr);
-      reply.seconds.dump = (dumpedAt - ran) / 1000;
-      reply.seconds.parse = (performance.now() - dumpedAt) / 1000;
-    }
-    return reply;
+    return { status: got.status, console: utf8.decode(got.stdout), report: utf8.decode(got.stderr),
+             files: got.files, seconds: { program: (performance.now() - started) / 1000 } };
+  }
+  if (message.type === "dump") {
+    // The output file as the program left it; the records before a break
+    // in its layout are still given.
+    const [name] = files.keys();
+    const started = performance.now();
+    const got = call(module, ["towerflux-dump", name], files);
+    const dumped = performance.now();
+    const hours = parseCsv(got.stdout);
+    return { status: got.status, console: "", report: utf8.decode(got.stderr), files: {},
+             csv: got.stdout, hours,
+             seconds: { dump: (dumped - started) / 1000, parse: (performance.now() - dumped) / 1000 } };
   }
   throw new Error(`unknown request ${message.type}`);
 }

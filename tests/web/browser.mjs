@@ -101,14 +101,14 @@ export async function openPage(browser, origin, requests = []) {
 }
 
 // Takes a step that chooses these files and waits until the check of them
-// has been shown.
+// has been shown, the fields of its findings marked.
 async function checkAfter(page, set, step) {
   const before = await page.evaluate(() => Number(document.body.dataset.asked ?? 0));
   await step();
   const sizes = `${fs.statSync(set.control).size},${fs.statSync(set.tower).size}`;
   await page.waitForFunction((n, want) => {
     const data = document.body.dataset;
-    return Number(data.asked ?? 0) > n && data.checked === data.asked && data.checkedSizes === want;
+    return Number(data.asked ?? 0) > n && data.marked === data.asked && data.checkedSizes === want;
   }, { timeout: 60000 }, before, sizes);
 }
 

@@ -132,7 +132,7 @@ describe("choosing the files", () => {
         new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
     }, files);
     await page.waitForFunction((n) => Number(document.body.dataset.asked ?? 0) > n &&
-      document.body.dataset.checked === document.body.dataset.asked, {}, before);
+      document.body.dataset.marked === document.body.dataset.asked, {}, before);
     assert.match(await text(page, "#control-name"), /^kvbmet\.inp, 51 bytes/);
     assert.match(await text(page, "#tower-name"), /^Tower\.Met, 4608 bytes/);
     assert.match(await text(page, "#data-status"), /Not taken: notes\.txt/);
