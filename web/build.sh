@@ -15,6 +15,8 @@
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$repo/build-web
+# The presets are looked up in the current directory.
+cd "$repo"
 
 for tool in cmake em++ em-config node; do
   command -v "$tool" >/dev/null || { echo "web/build.sh: $tool is missing (apt-get install emscripten)" >&2; exit 1; }
@@ -27,7 +29,7 @@ toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
 # The compilers' words are kept in build-web/build.log, shown when they fail.
 mkdir -p "$out"
 log=$out/build.log
-cmake --preset web -S "$repo" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >"$log" 2>&1 ||
+cmake --preset web -DCMAKE_TOOLCHAIN_FILE="$toolchain" >"$log" 2>&1 ||
   { cat "$log"; exit 1; }
 cmake --build --preset web -j "${TOWERFLUX_JOBS:-$(nproc)}" >>"$log" 2>&1 || { cat "$log"; exit 1; }
 grep -q "extended arithmetic in software" "$log" ||

@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "check/causes.h"
 #include "check/hour-steps.h"
+#include "check/physics.h"
 #include "check/views.h"
 #include "driver/control.h"
 #include "flux/hour.h"
@@ -374,7 +377,7 @@ void placeControlFault(ErrorPlace& at, const InputConnection& unit, ControlPart 
 // break in the format line of the control file.
 void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerReader& reader,
                      const RunReport& report, const CheckPaths& paths,
-                     std::int64_t formatLine) {
+                     std::int64_t formatLine, bool causeTold) {
   const ReadPlace& place = reader.lastRead().place;
   if (isFormatFault(report.error)) {
     at.file = paths.control;
@@ -385,8 +388,12 @@ void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerRea
     at.line = failedRecord(unit, reader);
     if (place.inRecord && place.firstColumn > 0) at.column = place.firstColumn;
   }
-  if (at.line == 1 && place.inRecord && isTextError(report) &&
-      holdsLetter(reader.lastRead().record))
+  if (at.line == 1 && place.inRecord && startsWithByteOrderMark(reader.lastRead().record))
+    at.note(paths.tower, 1, 1,
+            "the file starts with a byte-order mark (EF BB BF), which the program reads as "
+            "characters of the first field");
+  else if (at.line == 1 && place.inRecord && isTextError(report) && !causeTold &&
+           holdsLetter(reader.lastRead().record))
     at.note(paths.tower, 1, 1,
             "the first line looks like a header line of column names; the program reads every "
             "line as an hour of data");
@@ -398,6 +405,64 @@ void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerRea
             "the format line has " + std::to_string(reals) + " real fields where MAXC " +
                 std::to_string(reader.MAXC()) + " needs " + std::to_string(reader.MAXC()) +
                 ": the read goes back into the format for the others");
+}
+
+// An unstable hour with both winds 0, a calm: with equal winds the program
+// takes the shear as U1/Z1, and that is 0.
+void noteCalm(ErrorPlace& at, const HourTrace& trace, const HourRecord& record,
+              const ControlData& control, const std::vector<FieldSeen>& fields) {
+  const std::size_t U1 = static_cast<std::size_t>(control.ICOL[1]);
+  const std::size_t U2 = static_cast<std::size_t>(control.ICOL[4]);
+  if (!trace.failed || trace.report.code != "M6103" || U1 < 1 || U1 > 7 || U2 < 1 ||
+      U2 > 7 || record.V[U1 - 1] != 0.0f || record.V[U2 - 1] != 0.0f ||
+      trace.step.find("U2 equals U1") == std::string_view::npos)
+    return;
+  const std::int64_t column = U1 + 1 < fields.size() ? fields[U1 + 1].column : 0;
+  at.note(at.file, at.line, column,
+          "U1 and U2 are both 0, a calm, in an unstable hour (TH2 below TH1): with equal winds "
+          "the program takes the wind shear as U1/Z1, which is 0 here, and divides by it");
+}
+
+// Lines that end with CR alone, told at the first of them with the number
+// of records the program reads from the whole file.
+void tellLoneCRs(const LineEndScan& scan, const std::string& file, Findings& findings) {
+  if (scan.loneCRs() == 0) return;
+  const std::int64_t records = scan.records();
+  findings.add(file, {FindingKind::LineEnd, scan.firstLine(), scan.firstColumn(),
+                      std::to_string(scan.loneCRs()) +
+                          (scan.loneCRs() == 1 ? " line ends" : " lines end") +
+                          " with CR alone, as old Mac tools write them: the program ends a "
+                          "record only at LF and reads the whole file as " +
+                          std::to_string(records) + (records == 1 ? " record" : " records")});
+}
+
+// The line ends of a file read in blocks; nothing when it cannot be read,
+// which the program's own open then reports. Only a regular file is read
+// twice: the data of a pipe would be gone for the program's reader.
+LineEndScan scanFile(const std::string& path) {
+  LineEndScan scan;
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return scan;
+  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+    char block[1 << 16];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+      scan.feed(std::string_view(block, n));
+    std::fclose(in);
+  }
+  return scan;
+}
+
+// A directory given for a file: the program's report says only that access
+// is not allowed.
+void noteDirectory(ErrorPlace& at, const std::string& path, const char* name) {
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(path, ignored)) return;
+  const std::string inside = (std::filesystem::path(path) / name).string();
+  at.note(path, 0, 0,
+          path + " is a directory, not a file" +
+              (std::filesystem::is_regular_file(inside, ignored)
+                   ? ": name the file in it, as " + inside
+                   : std::string(": name the file to read")));
 }
 
 }  // namespace
@@ -417,12 +482,21 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
   std::unique_ptr<TowerReader> reader;
   Findings findings;
   std::unique_ptr<TowerQuality> quality;
+  std::unique_ptr<TowerPhysics> physics;
   std::int64_t formatLine = 0;
   ErrorPlace at;
   std::string controlBytes, unused;
   readWholeFile(paths.control, controlBytes, unused);
   const bool towerFromInput = paths.tower == kStandardInputName;
   bool traced = false;
+  {
+    LineEndScan controlEnds;
+    controlEnds.feed(controlBytes);
+    tellLoneCRs(controlEnds, paths.control, findings);
+  }
+  // The tower data from the standard input are read once, by the program's
+  // reader; only a named regular file is scanned for its line ends.
+  if (!towerFromInput) tellLoneCRs(scanFile(paths.tower), paths.tower, findings);
 
   try {
     connectInputFile(controlUnit, paths.control.c_str());
@@ -437,6 +511,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
     reader = std::make_unique<TowerReader>(towerUnit, control);
     quality = std::make_unique<TowerQuality>(control, ranges, towerUnit, paths.tower, findings);
     reader->watchFields(quality.get());
+    physics = std::make_unique<TowerPhysics>(control, ranges, paths.tower, findings);
     // The terms of the control data kept from hour to hour, as the run
     // keeps them.
     ControlTerms terms;
@@ -465,6 +540,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
       if (counts.hours == 1 || result.HO > counts.highestHO) counts.highestHO = result.HO;
       if (needsCaution(result) && counts.cautionCount++ < kCautionsListed)
         counts.cautions.push_back(result);
+      physics->hourRead(quality->hourSeen(), line, &result);
     }
   } catch (RunReport& report) {
     switch (stage) {
@@ -472,11 +548,13 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
         report.where = std::string("OPEN(") + kControlName + ")";
         where = "  where       opening " + paths.control + " as " + kControlName + "\n";
         at.file = paths.control;
+        noteDirectory(at, paths.control, kControlName);
         break;
       case Stage::OpenTower:
         report.where = std::string("OPEN(") + kTowerName + ")";
         where = "  where       opening " + paths.tower + " as " + kTowerName + "\n";
         at.file = paths.tower;
+        noteDirectory(at, paths.tower, kTowerName);
         break;
       case Stage::Control:
         where = whereInControl(controlUnit, part, control, report, paths.control);
@@ -486,7 +564,12 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
         if (reader) {
           where = whereInTower(towerUnit, *reader, control, report, counts.hours + 1,
                                paths.tower);
-          placeTowerFault(at, towerUnit, *reader, report, paths, formatLine);
+          const ReadPlace& place = reader->lastRead().place;
+          if (place.inRecord && !isFormatFault(report.error))
+            quality->readFailed(reader->lastRead().record, failedRecord(towerUnit, *reader),
+                                place.firstColumn > 0 ? place.lastColumn : 0);
+          placeTowerFault(at, towerUnit, *reader, report, paths, formatLine,
+                          quality->causeTold());
         }
         break;
       case Stage::Hour: {
@@ -495,11 +578,15 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
         at.file = paths.tower;
         at.line = towerUnit.records;
         if (trace.failed) at.step = " at " + std::string(trace.step);
+        noteCalm(at, trace, record, control, quality->fields());
+        physics->hourRead(quality->hourSeen(), at.line, nullptr);
         break;
       }
     }
     reports.push_back(report);
   }
+  if (quality) quality->finish();
+  if (physics) physics->finish();
   // The program closes its input files in the order of connection at every
   // end; a failing close is a report of its own.
   for (InputConnection* unit : {&controlUnit, &towerUnit}) {
@@ -510,6 +597,18 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
     }
   }
 
+  if (views.lastRecord >= views.firstRecord && views.lastRecord > towerUnit.records) {
+    const std::int64_t first = std::max(views.firstRecord, towerUnit.records + 1);
+    outcome.views += (first == views.lastRecord ? "record " + std::to_string(first)
+                                                : "records " + std::to_string(first) + "-" +
+                                                      std::to_string(views.lastRecord)) +
+                     (!reports.empty() ? ": not reached, the run stops before"
+                      : towerUnit.records == 1
+                          ? ": past the end of the tower data, which hold 1 record"
+                          : ": past the end of the tower data, which hold " +
+                                std::to_string(towerUnit.records) + " records") +
+                     "\n";
+  }
   if (views.traceWanted && !traced)
     outcome.views += "hour day " + std::to_string(views.IDAY) + " hour " +
                      std::to_string(views.IHOUR) + ": not among the hours read\n";

@@ -25,8 +25,24 @@ enum class FindingKind {
   Height,        // heights out of order or outside their range
   MissingValue,  // a usual missing-value code read as a value
   Swapped,       // a temperature slot with a wind and a wind slot with a temperature
+  // The physics of the tower: readings no working sensor or atmosphere gives.
+  Spike,         // a reading off both neighbouring hours, in one hour and back
+  Stuck,         // the same reading for many hours in a row
+  WindOrder,     // the lower wind above the upper one in most hours
+  WindRatio,     // U2/U1 far from the logarithmic profile over the heights
+  SurfaceAir,    // the surface tens of kelvin off the air
+  Lapse,         // a temperature difference between two heights no air holds
+  HeatFlux,      // an HO beyond what a surface's energy budget allows
+  // The likely causes that the data show.
+  LineEnd,       // CR without LF: the program reads fewer records than lines
+  Tab,           // a tab in a fixed-column record
+  Comment,       // a record that looks like a comment line
+  Radix,         // an integer field read as a radix constant because of #
+  DecimalComma,  // a number written with a decimal comma
+  LongRecord,    // records far longer than the format reads
+  Fahrenheit,    // every temperature of the file between 0 and 130: degrees Fahrenheit
 };
-inline constexpr std::size_t kFindingKinds = 15;
+inline constexpr std::size_t kFindingKinds = 29;
 
 // The short name shown in brackets after each warning and in the summary.
 std::string_view kindName(FindingKind kind);
@@ -43,6 +59,12 @@ struct Finding {
 std::string placedLine(std::string_view file, std::int64_t line, std::int64_t column,
                        std::string_view severity, std::string_view message);
 
+// A warning with the file it stands in, as the file was named.
+struct PlacedFinding {
+  std::string file;
+  Finding finding;
+};
+
 // Every warning of a check, kept in the order found; only the first ones of
 // each kind are kept in full, the others counted.
 class Findings {
@@ -52,18 +74,21 @@ class Findings {
   void add(std::string_view file, Finding finding);
   std::size_t count(FindingKind kind) const { return counts_[static_cast<std::size_t>(kind)]; }
   std::size_t total() const;
+  // Takes back every warning of a kind, when a finding over the whole file
+  // names the one cause of them all.
+  void withdraw(FindingKind kind);
 
-  // The warning lines: the first kShownPerKind of each kind in the order
-  // found, then for each kind with more "FILE: warning: … and N more such
-  // lines [kind]".
+  // The first kShownPerKind of each kind, file by file in the order the
+  // files were first named, by line, and in the order found within a line
+  // (a finding of the whole file after the lines).
+  std::vector<PlacedFinding> ordered() const;
+
+  // The warning lines of ordered(), then for each kind with more
+  // "FILE: warning: … and N more such lines [kind]".
   std::string lines() const;
 
  private:
-  struct Shown {
-    std::string file;
-    Finding finding;
-  };
-  std::vector<Shown> shown_;
+  std::vector<PlacedFinding> shown_;
   std::array<std::size_t, kFindingKinds> counts_{};
   std::array<std::string, kFindingKinds> files_{};
 };

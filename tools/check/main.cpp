@@ -13,15 +13,18 @@ namespace {
 
 constexpr std::string_view kTool = "towerflux-check";
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kHelpStart =
     "Usage: towerflux-check [OPTION]... [CONTROL-FILE [TOWER-FILE]]\n"
     "Read a control file and a tower data file as towerflux would, compute\n"
     "every hour and tell what the run would give, without asking anything and\n"
     "without writing an output file. Data the program would read without a\n"
     "report but that look wrong (empty fields, short or empty records, numbers\n"
     "running into the next field, gaps in the hours, values outside plausible\n"
-    "ranges, missing-value codes, swapped slots) are warned of on standard\n"
-    "error as FILE:LINE:COLUMN: warning: MESSAGE [KIND].\n"
+    "ranges, missing-value codes, swapped slots, spikes, stuck sensors, winds\n"
+    "off the logarithmic profile, temperatures or heat fluxes no atmosphere\n"
+    "gives) are warned of on standard error as\n"
+    "FILE:LINE:COLUMN: warning: MESSAGE [KIND], with the likely cause where\n"
+    "the data show it (line ends, comment lines, decimal commas, tabs, units).\n"
     "\n"
     "CONTROL-FILE defaults to KVBMET.INP and TOWER-FILE to TOWER.MET, in the\n"
     "current directory; a TOWER-FILE of - reads the standard input. Reports\n"
@@ -30,6 +33,8 @@ constexpr std::string_view kHelp =
     "  --range NAME=LOW:HIGH  the plausible range of T0..T3 (K, default\n"
     "                200:340), U1, U2 (m/s, 0:60), Z0 (m, 1e-05:5) or Z1..Z3\n"
     "                (m, 0.1:1000); may be given more than once\n"
+    "  --limit NAME=VALUE  a limit of the physical checks (below); may be given\n"
+    "                more than once\n"
     "  --records N, --records A-B  show the hours read from those records (lines),\n"
     "                each value with its columns and the quantity it feeds\n"
     "  --hour DAY HOUR  show every step of the computation of that hour\n"
@@ -41,7 +46,9 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 when the run would end normally, 1 when it would end with\n"
     "a report (or, with --strict, when there is a warning), 2 for a command\n"
-    "line that is not understood.\n";
+    "line that is not understood.\n"
+    "\n"
+    "The limits of the physical checks, with their defaults:\n";
 
 template <typename Whole>
 bool parseWhole(std::string_view text, Whole& value) {
@@ -81,7 +88,7 @@ int main(int argc, char** argv) {
     if (!optionsEnded && word == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && word == "--help") {
-      return writeOutput(kHelp) ? 0 : 1;
+      return writeOutput(std::string(kHelpStart) + limitList()) ? 0 : 1;
     } else if (!optionsEnded && word == "--version") {
       return writeOutput(versionText(kTool)) ? 0 : 1;
     } else if (!optionsEnded && word == "--strict") {
@@ -101,6 +108,10 @@ int main(int argc, char** argv) {
       if (i + 1 == argc) return refuseUsage(kTool, "option '--range' needs NAME=LOW:HIGH");
       std::string problem;
       if (!ranges.set(argv[++i], problem)) return refuseUsage(kTool, problem);
+    } else if (!optionsEnded && word == "--limit") {
+      if (i + 1 == argc) return refuseUsage(kTool, "option '--limit' needs NAME=VALUE");
+      std::string problem;
+      if (!ranges.limits.set(argv[++i], problem)) return refuseUsage(kTool, problem);
     } else if (!optionsEnded && word.size() > 1 && word.starts_with("-")) {
       return refuseUsage(kTool, "unknown option '" + std::string(word) + "'");
     } else if (word.empty()) {

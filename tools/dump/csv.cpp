@@ -7,7 +7,9 @@
 
 #include "arithmetic/bit-cast.h"
 
-std::string csvHeader() { return "day,hour,carry,u2,thb12,thb03,dthdz,ho\n"; }
+std::string csvHeader(bool withTime) {
+  return std::string(withTime ? "time," : "") + "day,hour,carry,u2,thb12,thb03,dthdz,ho\n";
+}
 
 namespace {
 
@@ -16,6 +18,8 @@ std::string bitsText(std::uint32_t bits) {
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(bits));
   return text;
 }
+
+bool isLeap(std::int32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 }  // namespace
 
@@ -38,4 +42,25 @@ std::string csvLine(const DumpedHour& dumped, CsvValues values) {
   }
   line.push_back('\n');
   return line;
+}
+
+std::string hourEnd(std::int32_t year, std::int32_t IDAY, std::int32_t IHOUR) {
+  if (year < 1 || year > 9999 || IDAY < 1 || IDAY > (isLeap(year) ? 366 : 365) || IHOUR < 1 ||
+      IHOUR > 24)
+    return {};
+  std::int32_t day = IDAY, hour = IHOUR;
+  if (hour == 24) {
+    hour = 0;
+    if (++day > (isLeap(year) ? 366 : 365)) {
+      day = 1;
+      if (++year > 9999) return {};
+    }
+  }
+  const int lengths[12] = {31, isLeap(year) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int month = 0;
+  while (day > lengths[month]) day -= lengths[month++];
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:00:00", static_cast<int>(year),
+                month + 1, static_cast<int>(day), static_cast<int>(hour));
+  return text;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dump/csv.h"
+#include "dump/years.h"
 
 namespace {
 
@@ -89,14 +90,11 @@ float valueOf(const DumpedHour& h, int field) { return field == 7 ? h.hour.HO : 
 std::vector<double> daysOf(std::span<const DumpedHour> hours) {
   std::vector<double> days;
   days.reserve(hours.size());
-  double yearsBefore = 0;
-  std::int32_t previous = 0;
-  for (std::size_t k = 0; k < hours.size(); ++k) {
-    const HourResult& h = hours[k].hour;
-    // A day well below the one before starts a new year: the days go on.
-    if (k > 0 && h.IDAY < previous && previous - h.IDAY > 300) yearsBefore += previous;
-    previous = h.IDAY;
-    days.push_back(yearsBefore + h.IDAY + (h.IHOUR - 1) / 24.0);
+  YearCount count;
+  for (const DumpedHour& hour : hours) {
+    const HourResult& h = hour.hour;
+    count.next(h.IDAY);
+    days.push_back(count.daysBefore + h.IDAY + (h.IHOUR - 1) / 24.0);
   }
   return days;
 }
