@@ -263,7 +263,8 @@ export class Plot {
       context.setLineDash([]);
       context.fillStyle = caution;
       context.textAlign = "right";
-      context.fillText("400 W/m²", area.left + area.width - 4, y(CAUTION_HO) - 4);
+      context.textBaseline = "bottom";
+      context.fillText("400 W/m²", area.left + area.width - 4, y(CAUTION_HO) - 3);
     }
     if (this.cursor !== null && this.cursor >= first && this.cursor < last) {
       const cx = Math.round(x(this.cursor)) + 0.5;
