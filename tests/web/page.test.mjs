@@ -238,6 +238,38 @@ describe("a long run", () => {
   });
 });
 
+describe("stopping a run", () => {
+  it("ends the run, keeps nothing of it, and the next run works", async () => {
+    const set = dataSet(towerHours(100000));
+    const page = await freshPage();
+    await chooseFiles(page, set);
+    const ran = run(page, "#run-ascii");
+    await page.waitForFunction(() => document.getElementById("progress").value > 0, { polling: "raf" });
+    await page.click("#cancel");
+    await ran;
+    assert.match(await text(page, "#run-status"), /stopped/);
+    assert.equal(await page.$("#download"), null);
+    await run(page, "#run-binary");
+    await expectRunAsNative(page, FORMS[1], set);
+    await page.close();
+  });
+
+  it("shows a broken control file's finding and the program's report", async () => {
+    const set = dataSet(fs.readFileSync(example.tower, "latin1"));
+    fs.writeFileSync(set.control, "0.10  2.0  10.0  20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2\r\n");
+    const page = await freshPage();
+    await chooseFiles(page, set);
+    const expected = nativeFindings(nativeCheck(set).stderr);
+    const shown = await findingsOf(page);
+    assert.deepEqual(shown.map(({ line, column, severity, kind, message }) =>
+      ({ line, column, severity, kind, message })), expected);
+    assert.equal(expected.length > 0 && expected.at(-1).severity, "error");
+    await run(page, "#run-ascii");
+    await expectRunAsNative(page, FORMS[0], set);
+    await page.close();
+  });
+});
+
 describe("requests", () => {
   it("never leave the page's own origin, and the page says so", async () => {
     const page = await freshPage();
