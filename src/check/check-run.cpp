@@ -28,12 +28,11 @@ namespace {
 
 // The names the program gives its input files; reports name them so even
 // when the check reads files of other names.
-constexpr const char* kControlName = "KVBMET.INP";
-constexpr const char* kTowerName = "TOWER.MET";
+constexpr const char* kControlName = kControlFileName;
+constexpr const char* kTowerName = kTowerFileName;
 
 // The tower data from the standard input, read through the same connection
 // as a file.
-constexpr std::string_view kStandardInputName = "-";
 constexpr const char* kStandardInputPath = "/dev/stdin";
 
 enum class Stage { OpenControl, OpenTower, Control, Tower, Hour };
@@ -299,27 +298,6 @@ bool holdsLetter(std::string_view text) {
   return false;
 }
 
-bool isTextError(const RunReport& report) {
-  switch (report.error) {
-    case IoError::IntegerOverflow:
-    case IoError::InvalidInteger:
-    case IoError::RealIndefinite:
-    case IoError::InvalidReal:
-    case IoError::RealOverflow:
-    case IoError::MultipleRadix:
-    case IoError::IllegalRadix:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string reportSummary(const RunReport& report) {
-  std::string text = "run-time error " + report.code;
-  if (!report.where.empty()) text += ": " + report.where;
-  return text + " - " + report.message;
-}
-
 // Where the first report stands in the files as given, and the notes that
 // name a likely cause beside it.
 struct ErrorPlace {
@@ -327,12 +305,12 @@ struct ErrorPlace {
   std::int64_t line{0};    // 0 when it cannot be told
   std::int64_t column{0};  // 0 when there is none
   std::string step;        // for an arithmetic failure: " at" and the assignment
-  std::string notes;       // placed note lines, for the standard error
-  std::string notesShown;  // the same notes in the account
+  std::vector<PlacedFinding> notes;  // for the standard error
+  std::string notesShown;            // the same notes in the account
 
   void note(const std::string& noteFile, std::int64_t noteLine, std::int64_t noteColumn,
             const std::string& message) {
-    notes += placedLine(noteFile, noteLine, noteColumn, "note", message);
+    notes.push_back({noteFile, noteLine, noteColumn, "note", "", message});
     notesShown += "  note        " + message + "\n";
   }
 };
@@ -392,7 +370,7 @@ void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerRea
     at.note(paths.tower, 1, 1,
             "the file starts with a byte-order mark (EF BB BF), which the program reads as "
             "characters of the first field");
-  else if (at.line == 1 && place.inRecord && isTextError(report) && !causeTold &&
+  else if (at.line == 1 && place.inRecord && isNumberTextError(report.error) && !causeTold &&
            holdsLetter(reader.lastRead().record))
     at.note(paths.tower, 1, 1,
             "the first line looks like a header line of column names; the program reads every "
@@ -487,7 +465,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
   ErrorPlace at;
   std::string controlBytes, unused;
   readWholeFile(paths.control, controlBytes, unused);
-  const bool towerFromInput = paths.tower == kStandardInputName;
+  const bool towerFromInput = paths.towerFromStandardInput;
   bool traced = false;
   {
     LineEndScan controlEnds;
@@ -612,14 +590,15 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
   if (views.traceWanted && !traced)
     outcome.views += "hour day " + std::to_string(views.IDAY) + " hour " +
                      std::to_string(views.IHOUR) + ": not among the hours read\n";
-  outcome.findings = findings.lines();
+  outcome.placed = findings.placed();
   outcome.warnings = findings.total();
   if (!reports.empty()) {
     if (at.file.empty()) at.file = paths.tower;
-    outcome.findings +=
-        placedLine(at.file, at.line, at.column, "error", reportSummary(reports.front()) + at.step) +
-        at.notes;
+    outcome.placed.push_back({at.file, at.line, at.column, "error", reports.front().code,
+                              reportLine(reports.front()) + at.step});
+    outcome.placed.insert(outcome.placed.end(), at.notes.begin(), at.notes.end());
   }
+  outcome.findings = placedLines(outcome.placed);
 
   std::string& out = outcome.text;
   out += "control file  " + paths.control + "\n";

@@ -22,18 +22,21 @@ std::string_view kindName(FindingKind kind) {
   return kKindNames[static_cast<std::size_t>(kind)];
 }
 
-std::string placedLine(std::string_view file, std::int64_t line, std::int64_t column,
-                       std::string_view severity, std::string_view message) {
-  std::string out(file);
-  if (line > 0) {
-    out += ":" + std::to_string(line);
-    if (column > 0) out += ":" + std::to_string(column);
+std::string placedLine(const PlacedFinding& finding) {
+  std::string out(finding.file);
+  if (finding.line > 0) {
+    out += ":" + std::to_string(finding.line);
+    if (finding.column > 0) out += ":" + std::to_string(finding.column);
   }
-  out += ": ";
-  out += severity;
-  out += ": ";
-  out += message;
+  out += ": " + finding.severity + ": " + finding.message;
+  if (finding.severity == "warning") out += " [" + finding.kind + "]";
   return out + "\n";
+}
+
+std::string placedLines(const std::vector<PlacedFinding>& findings) {
+  std::string out;
+  for (const PlacedFinding& f : findings) out += placedLine(f);
+  return out;
 }
 
 void Findings::add(std::string_view file, Finding finding) {
@@ -51,10 +54,10 @@ std::size_t Findings::total() const {
 void Findings::withdraw(FindingKind kind) {
   const auto k = static_cast<std::size_t>(kind);
   counts_[k] = 0;
-  std::erase_if(shown_, [kind](const PlacedFinding& s) { return s.finding.kind == kind; });
+  std::erase_if(shown_, [kind](const Shown& s) { return s.finding.kind == kind; });
 }
 
-std::vector<PlacedFinding> Findings::ordered() const {
+std::vector<PlacedFinding> Findings::placed() const {
   // Some findings wait for the hours after their own (a spike needs its
   // next hour, a stuck reading its last), and some are found at the end:
   // they are shown where they stand.
@@ -64,7 +67,7 @@ std::vector<PlacedFinding> Findings::ordered() const {
     if (at == files.end()) at = files.insert(files.end(), file);
     return at - files.begin();
   };
-  auto line = [](const PlacedFinding& s) {
+  auto line = [](const Shown& s) {
     return s.finding.line > 0 ? s.finding.line : std::numeric_limits<std::int64_t>::max();
   };
   std::vector<std::pair<std::ptrdiff_t, std::size_t>> order;
@@ -75,19 +78,15 @@ std::vector<PlacedFinding> Findings::ordered() const {
   });
   std::vector<PlacedFinding> out;
   out.reserve(order.size());
-  for (const auto& [file, i] : order) out.push_back(shown_[i]);
-  return out;
-}
-
-std::string Findings::lines() const {
-  std::string out;
-  for (const PlacedFinding& s : ordered())
-    out += placedLine(s.file, s.finding.line, s.finding.column, "warning",
-                      s.finding.message + " [" + std::string(kindName(s.finding.kind)) + "]");
+  for (const auto& [file, i] : order) {
+    const Shown& s = shown_[i];
+    out.push_back({s.file, s.finding.line, s.finding.column, "warning",
+                   std::string(kindName(s.finding.kind)), s.finding.message});
+  }
   for (std::size_t k = 0; k < kFindingKinds; ++k)
     if (counts_[k] > kShownPerKind)
-      out += placedLine(files_[k], 0, 0, "warning",
-                        "\u2026 and " + std::to_string(counts_[k] - kShownPerKind) +
-                            " more such lines [" + std::string(kKindNames[k]) + "]");
+      out.push_back({files_[k], 0, 0, "warning", std::string(kKindNames[k]),
+                     "\u2026 and " + std::to_string(counts_[k] - kShownPerKind) +
+                         " more such lines"});
   return out;
 }

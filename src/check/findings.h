@@ -54,16 +54,22 @@ struct Finding {
   std::string message;
 };
 
-// "FILE:LINE:COLUMN: SEVERITY: MESSAGE" and a line end; the line and the
-// column are left out when they are 0.
-std::string placedLine(std::string_view file, std::int64_t line, std::int64_t column,
-                       std::string_view severity, std::string_view message);
-
-// A warning with the file it stands in, as the file was named.
+// One line of a check's findings: a warning, the error at which the run
+// would stop, or a note beside that error.
 struct PlacedFinding {
   std::string file;
-  Finding finding;
+  std::int64_t line{0};    // from 1; 0 for the file as a whole
+  std::int64_t column{0};  // from 1; 0 when there is none
+  std::string severity;    // "warning", "error" or "note"
+  std::string kind;        // a warning's kind name; an error's report code; "" for a note
+  std::string message;
 };
+
+// "FILE:LINE:COLUMN: SEVERITY: MESSAGE" and a line end, a warning's message
+// followed by " [KIND]"; the line and the column are left out when they
+// are 0.
+std::string placedLine(const PlacedFinding& finding);
+std::string placedLines(const std::vector<PlacedFinding>& findings);
 
 // Every warning of a check, kept in the order found; only the first ones of
 // each kind are kept in full, the others counted.
@@ -78,17 +84,19 @@ class Findings {
   // names the one cause of them all.
   void withdraw(FindingKind kind);
 
-  // The first kShownPerKind of each kind, file by file in the order the
-  // files were first named, by line, and in the order found within a line
-  // (a finding of the whole file after the lines).
-  std::vector<PlacedFinding> ordered() const;
-
-  // The warning lines of ordered(), then for each kind with more
-  // "FILE: warning: … and N more such lines [kind]".
-  std::string lines() const;
+  // The warnings: the first kShownPerKind of each kind, file by file in the
+  // order the files were first named, by line, and in the order found
+  // within a line (a finding of the whole file after the lines); then for
+  // each kind with more "FILE: warning: … and N more such lines [kind]".
+  std::vector<PlacedFinding> placed() const;
+  std::string lines() const { return placedLines(placed()); }
 
  private:
-  std::vector<PlacedFinding> shown_;
+  struct Shown {
+    std::string file;
+    Finding finding;
+  };
+  std::vector<Shown> shown_;
   std::array<std::size_t, kFindingKinds> counts_{};
   std::array<std::string, kFindingKinds> files_{};
 };

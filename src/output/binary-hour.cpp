@@ -38,8 +38,9 @@ HourBytes encodeHourResult(const HourResult& result) {
   return bytes;
 }
 
-HourResult decodeHourResult(const HourBytes& bytes) {
-  const std::uint8_t* at = bytes.data();
+HourResult decodeHourResult(const HourBytes& bytes) { return decodeHourResult(bytes.data()); }
+
+HourResult decodeHourResult(const std::uint8_t* at) {
   HourResult result;
   result.IDAY = bitCast<std::int32_t>(getWord(at));
   result.IHOUR = bitCast<std::int32_t>(getWord(at + 4));

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "check/check-run.h"
 #include "common/command-line.h"
+#include "towerflux/check.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ bool parseWhole(std::string_view text, Whole& value) {
 }
 
 // "N" or "A-B", records counted from 1.
-bool parseRecords(std::string_view text, CheckViews& views) {
+bool parseRecords(std::string_view text, towerflux::CheckOptions& options) {
   const std::size_t dash = text.find('-');
   std::int64_t first = 0, last = 0;
   if (dash == std::string_view::npos) {
@@ -69,17 +69,16 @@ bool parseRecords(std::string_view text, CheckViews& views) {
     return false;
   }
   if (first < 1 || last < first) return false;
-  views.firstRecord = first;
-  views.lastRecord = last;
+  options.firstRecord = first;
+  options.lastRecord = last;
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CheckPaths paths;
-  PlausibleRanges ranges;
-  CheckViews views;
+  std::string control = "KVBMET.INP", tower = "TOWER.MET";
+  towerflux::CheckOptions options;
   bool strict = false, quiet = false;
   int files = 0;
   bool optionsEnded = false;
@@ -88,7 +87,7 @@ int main(int argc, char** argv) {
     if (!optionsEnded && word == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && word == "--help") {
-      return writeOutput(std::string(kHelpStart) + limitList()) ? 0 : 1;
+      return writeOutput(std::string(kHelpStart) + towerflux::checkLimitList()) ? 0 : 1;
     } else if (!optionsEnded && word == "--version") {
       return writeOutput(versionText(kTool)) ? 0 : 1;
     } else if (!optionsEnded && word == "--strict") {
@@ -96,22 +95,26 @@ int main(int argc, char** argv) {
     } else if (!optionsEnded && word == "--quiet") {
       quiet = true;
     } else if (!optionsEnded && word == "--records") {
-      if (i + 1 == argc || !parseRecords(argv[++i], views))
+      if (i + 1 == argc || !parseRecords(argv[++i], options))
         return refuseUsage(kTool, "option '--records' needs a record number N or a range A-B");
     } else if (!optionsEnded && word == "--hour") {
-      if (i + 2 >= argc || !parseWhole(argv[i + 1], views.IDAY) ||
-          !parseWhole(argv[i + 2], views.IHOUR))
+      if (i + 2 >= argc || !parseWhole(argv[i + 1], options.IDAY) ||
+          !parseWhole(argv[i + 2], options.IHOUR))
         return refuseUsage(kTool, "option '--hour' needs a day and an hour: --hour DAY HOUR");
-      views.traceWanted = true;
+      options.traceWanted = true;
       i += 2;
     } else if (!optionsEnded && word == "--range") {
       if (i + 1 == argc) return refuseUsage(kTool, "option '--range' needs NAME=LOW:HIGH");
-      std::string problem;
-      if (!ranges.set(argv[++i], problem)) return refuseUsage(kTool, problem);
+      const std::string range = argv[++i];
+      if (std::string problem = towerflux::rangeProblem(range); !problem.empty())
+        return refuseUsage(kTool, problem);
+      options.ranges.push_back(range);
     } else if (!optionsEnded && word == "--limit") {
       if (i + 1 == argc) return refuseUsage(kTool, "option '--limit' needs NAME=VALUE");
-      std::string problem;
-      if (!ranges.limits.set(argv[++i], problem)) return refuseUsage(kTool, problem);
+      const std::string limit = argv[++i];
+      if (std::string problem = towerflux::limitProblem(limit); !problem.empty())
+        return refuseUsage(kTool, problem);
+      options.limits.push_back(limit);
     } else if (!optionsEnded && word.size() > 1 && word.starts_with("-")) {
       return refuseUsage(kTool, "unknown option '" + std::string(word) + "'");
     } else if (word.empty()) {
@@ -119,16 +122,17 @@ int main(int argc, char** argv) {
     } else if (files == 2) {
       return refuseUsage(kTool, "at most two files: the control file and the tower data file");
     } else {
-      (files++ == 0 ? paths.control : paths.tower) = std::string(word);
+      (files++ == 0 ? control : tower) = std::string(word);
     }
   }
-  const CheckOutcome outcome = checkRun(paths, ranges, views);
+  options.towerFromStandardInput = tower == "-";
+  const towerflux::CheckResult outcome = towerflux::check(control, tower, options);
   if (!writeOutput(outcome.views)) {
     writeError(kTool, "cannot write the standard output");
     return 1;
   }
-  writeErrorText(outcome.findings);
-  if (!quiet && !writeOutput(outcome.text)) {
+  writeErrorText(outcome.findingLines);
+  if (!quiet && !writeOutput(outcome.account)) {
     writeError(kTool, "cannot write the standard output");
     return 1;
   }

@@ -4,8 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-
-#include "arithmetic/bit-cast.h"
+#include <cstring>
 
 std::string csvHeader(bool withTime) {
   return std::string(withTime ? "time," : "") + "day,hour,carry,u2,thb12,thb03,dthdz,ho\n";
@@ -19,25 +18,30 @@ std::string bitsText(std::uint32_t bits) {
   return text;
 }
 
+std::uint32_t realBits(float real) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &real, sizeof bits);
+  return bits;
+}
+
 bool isLeap(std::int32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 }  // namespace
 
-std::string csvLine(const DumpedHour& dumped, CsvValues values) {
-  const HourResult& h = dumped.hour;
+std::string csvLine(const towerflux::OutputHour& h, std::uint8_t unknown, CsvValues values) {
   const std::array<float, 6> reals = {h.CARRY, h.U2, h.THB12, h.THB03, h.DTHDZ, h.HO};
   std::string line;
   for (int k = 0; k < 8; ++k) {
     if (k > 0) line.push_back(',');
-    if (!dumped.known(k)) continue;
+    if ((unknown >> k & 1u) != 0) continue;
     if (k < 2) {
       std::int32_t integer = k == 0 ? h.IDAY : h.IHOUR;
-      line += values == CsvValues::Bits ? bitsText(bitCast<std::uint32_t>(integer))
+      line += values == CsvValues::Bits ? bitsText(static_cast<std::uint32_t>(integer))
                                         : std::to_string(integer);
     } else {
       float real = reals[static_cast<std::size_t>(k - 2)];
-      line += values == CsvValues::Bits ? bitsText(bitCast<std::uint32_t>(real))
-                                        : shortestReal(real);
+      line += values == CsvValues::Bits ? bitsText(realBits(real))
+                                        : towerflux::shortestDecimal(real);
     }
   }
   line.push_back('\n');

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "output/output-file.h"
-#include "write/shortest-real.h"
+#include "towerflux/output.h"
 
 enum class CsvValues { Decimal, Bits };
 
@@ -16,8 +15,9 @@ std::string csvHeader(bool withTime = false);
 
 // Decimal: integers as such, reals as the shortest decimal that reads back
 // to the same 32-bit value. Bits: every field as 0x and eight hexadecimal
-// digits of its 32 bits. A field that is not known stays empty.
-std::string csvLine(const DumpedHour& dumped, CsvValues values);
+// digits of its 32 bits. A field whose bit is set in unknown (it showed
+// asterisks in a TOWER.ASC) stays empty.
+std::string csvLine(const towerflux::OutputHour& h, std::uint8_t unknown, CsvValues values);
 
 // The end of an hour as an ISO 8601 local time, "2024-06-30T14:00:00":
 // hour IHOUR (1 to 24) of day IDAY (1 to 365, or 366 in a leap year) of

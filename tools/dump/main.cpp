@@ -13,7 +13,9 @@
 #include "dump/input-files.h"
 #include "dump/svg.h"
 #include "dump/years.h"
-#include "output/output-file.h"
+#include "towerflux/error.h"
+#include "towerflux/files.h"
+#include "towerflux/output.h"
 
 namespace {
 
@@ -166,14 +168,17 @@ int main(int argc, char** argv) {
   }
 
   std::string bytes, reason;
-  if (options.file == "-" ? !readStandardInput(bytes, reason)
-                          : !readWholeFile(options.file, bytes, reason)) {
+  try {
+    bytes = options.file == "-" ? towerflux::readStandardInputBytes()
+                                : towerflux::readFileBytes(options.file);
+  } catch (const towerflux::FileError& error) {
     drawing.drop();
-    writeError(kTool, options.file + ": cannot read: " + reason);
+    writeError(kTool, options.file + ": cannot read: " + error.reason);
     return 1;
   }
-  const DumpedFile file = readOutputFile(bytes);
-  if (!file.valid && file.hours.empty())
+  const towerflux::OutputReading reading = towerflux::readOutputAsFarAsItHolds(bytes);
+  const towerflux::OutputContents& file = reading.contents;
+  if (!reading.whole && file.hours.empty())
     if (const InputFile input = inputFileOf(bytes); input != InputFile::None) {
       drawing.drop();
       writeError(kTool, inputFileMessage(input, options.file));
@@ -185,30 +190,31 @@ int main(int argc, char** argv) {
 
   std::string text = csvHeader(options.year > 0);
   YearCount years;
-  for (const DumpedHour& hour : file.hours) {
+  for (std::size_t k = 0; k < file.hours.size(); ++k) {
+    const towerflux::OutputHour& hour = file.hours[k];
+    const std::uint8_t unknown = file.unknown.empty() ? 0 : file.unknown[k];
     if (options.year > 0) {
       // A day that is not known, or names none (the 0 of an empty record),
       // leaves the count of the years where it was.
-      if (hour.known(0) && hour.hour.IDAY >= 1 && hour.hour.IDAY <= 366)
-        years.next(hour.hour.IDAY);
-      if (hour.known(0) && hour.known(1))
-        text += hourEnd(options.year + years.years, hour.hour.IDAY, hour.hour.IHOUR);
+      const bool dayKnown = (unknown & 1u) == 0, hourKnown = (unknown & 2u) == 0;
+      if (dayKnown && hour.IDAY >= 1 && hour.IDAY <= 366) years.next(hour.IDAY);
+      if (dayKnown && hourKnown) text += hourEnd(options.year + years.years, hour.IDAY, hour.IHOUR);
       text += ',';
     }
-    text += csvLine(hour, options.values);
+    text += csvLine(hour, unknown, options.values);
   }
   int status = 0;
   if (!writeOutput(text)) {
     writeError(kTool, "cannot write the standard output");
     status = 1;
   }
-  if (!options.svg.empty() && !drawing.write(drawSvg(file.hours, options.file), reason)) {
+  if (!options.svg.empty() && !drawing.write(drawSvg(file, options.file), reason)) {
     writeError(kTool, options.svg + ": cannot write the drawing: " + reason);
     status = 1;
   }
-  if (!file.valid) {
-    writeError(kTool, options.file + ": byte offset " + std::to_string(file.errorOffset) + ": " +
-                          file.error +
+  if (!reading.whole) {
+    writeError(kTool, options.file + ": byte offset " + std::to_string(reading.errorOffset) +
+                          ": " + reading.error +
                           (file.hours.empty()       ? std::string("; no record before it")
                            : file.hours.size() == 1 ? std::string("; 1 record before it shown")
                                                     : "; " + std::to_string(file.hours.size()) +
