@@ -37,7 +37,8 @@ async function marks(page) {
     const last = (name) => performance.getEntriesByName(`towerflux:${name}`).at(-1);
     const at = (name) => last(name).startTime;
     return { check: at("check-end") - at("check-start"), run: at("plot-drawn") - at("run-start"),
-             worker: { ...last("check-end").detail, ...last("run-end").detail, ...last("dump-end").detail } };
+             worker: { ...last("check-end").detail, ...last("run-end").detail,
+                       ...last("dump-end").detail } };
   });
 }
 
@@ -66,9 +67,11 @@ try {
   const dump = median(rows.map((r) => (r.worker.dump + r.worker.parse) * 1000));
   console.log(`a year (8760 hours), median of ${options.rounds} rounds, in the page after its load:`);
   const checkItself = median(rows.map((r) => r.worker.check * 1000));
+  const verdict = check + ran < 500 ? "ok" : "MISS";
   console.log(`  check, files chosen to findings shown   ${ms(check)}   (the check itself ${ms(checkItself)})`);
-  console.log(`  run, click to the hours plotted         ${ms(ran)}   (the program ${ms(program)}, dump and CSV ${ms(dump)})`);
-  console.log(`  together                                ${ms(check + ran)}   target 500 ms: ${check + ran < 500 ? "ok" : "MISS"}`);
+  console.log(`  run, click to the hours plotted         ${ms(ran)}   ` +
+              `(the program ${ms(program)}, dump and CSV ${ms(dump)})`);
+  console.log(`  together                                ${ms(check + ran)}   target 500 ms: ${verdict}`);
 
   // 10^6 hours: the run's time in the page, and the longest gap between the
   // page's frames while it ran (the page is responsive when it stays short).
@@ -96,8 +99,10 @@ try {
   const bigMarks = await marks(page);
   const bigWorker = bigMarks.worker;
   console.log(`${options.hours} hours, answer 2, in the page:`);
-  console.log(`  check                                   ${ms(bigMarks.check)}   (the check itself ${ms(bigWorker.check * 1000)})`);
-  console.log(`  run, click to the hours plotted         ${ms(bigMarks.run)}   (the program ${ms(bigWorker.program * 1000)}, dump ${ms(bigWorker.dump * 1000)}, CSV ${ms(bigWorker.parse * 1000)})`);
+  const worker = (name) => ms(bigWorker[name] * 1000);
+  console.log(`  check                                   ${ms(bigMarks.check)}   (the check itself ${worker("check")})`);
+  console.log(`  run, click to the hours plotted         ${ms(bigMarks.run)}   ` +
+              `(the program ${worker("program")}, dump ${worker("dump")}, CSV ${worker("parse")})`);
   console.log(`  longest gap between frames meanwhile    ${ms(frames.longest)}   (${frames.count} frames)`);
   await page.close();
   fs.rmSync(path.dirname(year.tower), { recursive: true, force: true });

@@ -91,7 +91,8 @@ export function lineBytes(bytes, wanted) {
   for (let line = 1; line <= last && start < bytes.length; line++) {
     let end = bytes.indexOf(10, start);
     if (end < 0) end = bytes.length;
-    if (want.has(line)) lines.set(line, bytes.subarray(start, end > start && bytes[end - 1] === 13 ? end - 1 : end));
+    const stop = end > start && bytes[end - 1] === 13 ? end - 1 : end;
+    if (want.has(line)) lines.set(line, bytes.subarray(start, stop));
     start = end + 1;
   }
   return lines;

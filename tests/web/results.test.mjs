@@ -16,8 +16,9 @@ function* randomTexts(count) {
     const bits = new Uint32Array([Math.floor(next() * 2 ** 32)]);
     const real = new Float32Array(bits.buffer)[0];
     const digits = 1 + Math.floor(next() * 17);
-    yield [shortestReal(real), real.toPrecision(digits), (next() * 10 ** (next() * 12 - 4)).toFixed(Math.floor(next() * 10)),
-           `-${Math.floor(next() * 1e9)}.${Math.floor(next() * 1e6)}`][k % 4];
+    const scaled = (next() * 10 ** (next() * 12 - 4)).toFixed(Math.floor(next() * 10));
+    const negative = `-${Math.floor(next() * 1e9)}.${Math.floor(next() * 1e6)}`;
+    yield [shortestReal(real), real.toPrecision(digits), scaled, negative][k % 4];
   }
 }
 
