@@ -276,7 +276,7 @@ describe("requests", () => {
     assert.match(await text(page, "#privacy"), /stay on this computer/);
     const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content);
     assert.match(policy, /default-src 'self'/);
-    assert.doesNotMatch(policy, /https?:|\*|'unsafe-inline'/);
+    assert.doesNotMatch(policy, /https?:|\*|blob:|data:|'unsafe-inline'/);
     await page.close();
     // Every request of every page so far, and of its worker: the worker's
     // own loads are among them.
