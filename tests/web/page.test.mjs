@@ -66,6 +66,16 @@ function faultySet() {
   return dataSet(lines.join("\r\n"));
 }
 
+// The page lists the check's findings of the set as the native check
+// writes them, in their order.
+async function expectFindingsAsNative(page, set) {
+  const expected = nativeFindings(nativeCheck(set).stderr);
+  const shown = await findingsOf(page);
+  assert.deepEqual(shown.map(({ line, column, severity, kind, message }) =>
+    ({ line, column, severity, kind, message })), expected);
+  return { expected, shown };
+}
+
 async function expectRunAsNative(page, form, set) {
   const expected = nativeRun(set, form.answer);
   assert.equal(await text(page, "#console"), expected.stdout.toString());
@@ -148,10 +158,7 @@ describe("a faulty data set", () => {
     const set = faultySet();
     const page = await freshPage();
     await chooseFiles(page, set);
-    const expected = nativeFindings(nativeCheck(set).stderr);
-    const shown = await findingsOf(page);
-    assert.deepEqual(shown.map(({ line, column, severity, kind, message }) =>
-      ({ line, column, severity, kind, message })), expected);
+    const { shown } = await expectFindingsAsNative(page, set);
     const byKind = Object.fromEntries(shown.map((finding) => [finding.kind || finding.severity, finding]));
     assert.equal(byKind["empty-field"].line, 3);
     assert.equal(byKind["empty-field"].marked, " ".repeat(8));
@@ -206,8 +213,10 @@ describe("runs one after another", () => {
 });
 
 describe("a long run", () => {
+  let set;
+  before(() => { set = dataSet(towerHours(100000)); });
+
   it("shows its progress and the page answers clicks while it runs", async () => {
-    const set = dataSet(towerHours(100000));
     const page = await freshPage();
     await chooseFiles(page, set);
     await page.evaluate(() => {
@@ -236,11 +245,8 @@ describe("a long run", () => {
     await expectRunAsNative(page, FORMS[0], set);
     await page.close();
   });
-});
 
-describe("stopping a run", () => {
-  it("ends the run, keeps nothing of it, and the next run works", async () => {
-    const set = dataSet(towerHours(100000));
+  it("can be stopped, keeping nothing of it, and the next run works", async () => {
     const page = await freshPage();
     await chooseFiles(page, set);
     const ran = run(page, "#run-ascii");
@@ -253,16 +259,15 @@ describe("stopping a run", () => {
     await expectRunAsNative(page, FORMS[1], set);
     await page.close();
   });
+});
 
-  it("shows a broken control file's finding and the program's report", async () => {
+describe("a broken control file", () => {
+  it("shows its finding and the program's report", async () => {
     const set = dataSet(fs.readFileSync(example.tower, "latin1"));
     fs.writeFileSync(set.control, "0.10  2.0  10.0  20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2\r\n");
     const page = await freshPage();
     await chooseFiles(page, set);
-    const expected = nativeFindings(nativeCheck(set).stderr);
-    const shown = await findingsOf(page);
-    assert.deepEqual(shown.map(({ line, column, severity, kind, message }) =>
-      ({ line, column, severity, kind, message })), expected);
+    const { expected } = await expectFindingsAsNative(page, set);
     assert.equal(expected.length > 0 && expected.at(-1).severity, "error");
     await run(page, "#run-ascii");
     await expectRunAsNative(page, FORMS[0], set);
