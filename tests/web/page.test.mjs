@@ -129,6 +129,32 @@ describe("the example", () => {
   });
 });
 
+describe("the controls", () => {
+  it("each have a name and are reached with the Tab key", async () => {
+    const page = await freshPage();
+    await loadExample(page);
+    await run(page, "#run-ascii");
+    const controls = await page.$$("input, button, select, progress, canvas, a[href], pre");
+    const unnamed = [];
+    for (const control of controls) {
+      if (!(await control.evaluate((e) => e.checkVisibility()))) continue;  // an empty output
+      const node = await page.accessibility.snapshot({ root: control, interestingOnly: false });
+      if (!node?.name?.trim()) unnamed.push(await control.evaluate((e) => e.outerHTML.slice(0, 80)));
+    }
+    assert.deepEqual(unnamed, []);
+    const reached = new Set();
+    for (let k = 0; k < 40; k++) {
+      await page.keyboard.press("Tab");
+      reached.add(await page.evaluate(() => document.activeElement.id));
+    }
+    for (const id of ["control-file", "tower-file", "load-example", "run-ascii", "run-binary", "download",
+                      "download-csv", "quantity", "zoom-in", "zoom-out", "zoom-all", "plot", "console"]) {
+      assert.ok(reached.has(id), `${id} is not reached by Tab: ${[...reached]}`);
+    }
+    await page.close();
+  });
+});
+
 describe("choosing the files", () => {
   it("takes dropped files by their names in any case, and refuses others", async () => {
     const page = await freshPage();
