@@ -2,13 +2,13 @@
 // same.
 #include "towerflux/control.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
 #include "api/face-records.h"
 #include "api/whole-files.h"
+#include "arithmetic/bit-cast.h"
 #include "driver/control.h"
 #include "read/number-text.h"
 #include "write/shortest-real.h"
@@ -34,7 +34,7 @@ namespace {
 bool sameBits(const ControlData& a, const ControlData& b) {
   const float heightsA[] = {a.Z0, a.Z1, a.Z2, a.Z3}, heightsB[] = {b.Z0, b.Z1, b.Z2, b.Z3};
   for (int k = 0; k < 4; ++k)
-    if (std::bit_cast<std::uint32_t>(heightsA[k]) != std::bit_cast<std::uint32_t>(heightsB[k]))
+    if (bitCast<std::uint32_t>(heightsA[k]) != bitCast<std::uint32_t>(heightsB[k]))
       return false;
   return a.ICOL == b.ICOL && a.FMTLINE == b.FMTLINE;
 }
@@ -51,7 +51,7 @@ std::string readableReal(float Z) {
   for (const std::string& text : {shortestReal(Z), nine, std::string(digits)}) {
     float back = 0.0f;
     if (parseReal(text, 0, 0, back) == IoError::None &&
-        std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(Z))
+        bitCast<std::uint32_t>(back) == bitCast<std::uint32_t>(Z))
       return text;
   }
   throw std::logic_error("no decimal text reads back as the height " + shortestReal(Z));

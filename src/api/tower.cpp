@@ -2,7 +2,6 @@
 #include "towerflux/tower.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -10,6 +9,7 @@
 
 #include "api/face-records.h"
 #include "api/whole-files.h"
+#include "arithmetic/bit-cast.h"
 #include "driver/control.h"
 #include "io/output-connection.h"
 #include "write/shortest-real.h"
@@ -61,8 +61,8 @@ HourRecord programRecord(const TowerHour& hour, std::size_t row, const ControlDa
       throw std::invalid_argument(rowColumn(row, kQuantityNames[k]) + shortestReal(value) +
                                   " is not a finite number");
     const auto p = static_cast<std::size_t>(data.ICOL[k] - 1);
-    if (holder[p] >= 0 && std::bit_cast<std::uint32_t>(record.V[p]) !=
-                              std::bit_cast<std::uint32_t>(value))
+    if (holder[p] >= 0 && bitCast<std::uint32_t>(record.V[p]) !=
+                              bitCast<std::uint32_t>(value))
       throw std::invalid_argument(
           "row " + std::to_string(row) + ", columns " + kQuantityNames[holder[p]] + " and " +
           kQuantityNames[k] + ": " + shortestReal(record.V[p]) + " and " + shortestReal(value) +
@@ -81,7 +81,7 @@ std::size_t firstDifference(const HourRecord& written, const HourRecord& back, s
   if (back.IDAY != written.IDAY) return 0;
   if (back.IHOUR != written.IHOUR) return 1;
   for (std::size_t p = 0; p < MAXC; ++p)
-    if (std::bit_cast<std::uint32_t>(back.V[p]) != std::bit_cast<std::uint32_t>(written.V[p]))
+    if (bitCast<std::uint32_t>(back.V[p]) != bitCast<std::uint32_t>(written.V[p]))
       return 2 + p;
   return kNoDifference;
 }

@@ -3,12 +3,13 @@
 // stored values of the extended computation or says it cannot.
 #pragma once
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+
+#include "arithmetic/bit-cast.h"
 
 // A value of the fast pass: a double and a bound on its distance from the
 // extended value V the exact computation holds at the same point of the
@@ -177,12 +178,12 @@ struct BoundedArithmetic {
     // unit of f, or a quarter below a power of two. Which side v lies on is
     // as good as random, so it is taken without a branch: the power of two
     // under |f| is halved by lowering its exponent.
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(std::fabs(f));
+    const std::uint32_t bits = bitCast<std::uint32_t>(std::fabs(f));
     const double offset = std::fabs(v) - magnitude;
     const std::uint32_t belowPowerOfTwo =
         static_cast<std::uint32_t>(offset < 0.0) & static_cast<std::uint32_t>((bits & 0x007FFFFFu) == 0);
     const double halfGap =
-        std::bit_cast<float>((bits & 0x7F800000u) - (belowPowerOfTwo << 23)) * 0x1p-24;
+        bitCast<float>((bits & 0x7F800000u) - (belowPowerOfTwo << 23)) * 0x1p-24;
     constexpr double kCover = 1.0 + 0x1p-50;
     if (!(x.relative * (std::fabs(v) * kCover) + std::fabs(offset) * kCover < halfGap))
       doubtful = true;
@@ -259,11 +260,11 @@ struct BoundedArithmetic {
   // A finite normal double: its exponent field is neither 0 nor all ones,
   // tested as one unsigned comparison.
   static bool normal(double x) {
-    const std::uint64_t exponent = std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000u;
+    const std::uint64_t exponent = bitCast<std::uint64_t>(x) & 0x7FF0000000000000u;
     return exponent - 0x0010000000000000u < 0x7FE0000000000000u;
   }
   static bool powerOfTwo(double x) {
-    return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 52) - 1)) == 0;
+    return (bitCast<std::uint64_t>(x) & ((std::uint64_t{1} << 52) - 1)) == 0;
   }
   // Exact products and quotients keep the bound 0. A product of two values
   // of at most 24 significant bits has at most 48. An exact quotient of
@@ -271,10 +272,10 @@ struct BoundedArithmetic {
   // quotient of at most 25 is tested for exactness, and any other keeps its
   // rounding bound, which is always safe.
   static bool shortSignificand(double x) {
-    return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 29) - 1)) == 0;
+    return (bitCast<std::uint64_t>(x) & ((std::uint64_t{1} << 29) - 1)) == 0;
   }
   static bool shortQuotient(double x) {
-    return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 28) - 1)) == 0;
+    return (bitCast<std::uint64_t>(x) & ((std::uint64_t{1} << 28) - 1)) == 0;
   }
   Value sum(Value a, double b, double bRelative) {
     const double r = a.value + b;

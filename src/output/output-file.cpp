@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 
+#include "arithmetic/nearest-binary.h"
 #include "output/binary-hour.h"
 #include "output/binary-reader.h"
 #include "output/framing.h"
@@ -64,13 +65,20 @@ bool parseRealField(std::string_view text, float& value) {
   std::size_t at = text.find_first_not_of(' ');
   if (at == std::string_view::npos) return false;
   text.remove_prefix(at);
-  std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
+  const bool negative = text.starts_with('-');
+  std::string_view digits = text.substr(negative ? 1 : 0);
   std::size_t point = digits.find('.');
   if (point == std::string_view::npos || digits.size() - point != 4) return false;
-  for (std::size_t i = 0; i < digits.size(); ++i)
-    if (i != point && (digits[i] < '0' || digits[i] > '9')) return false;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  // At most nine digits in the ten columns: the thousandths as an integer.
+  std::uint64_t thousandths = 0;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i == point) continue;
+    if (digits[i] < '0' || digits[i] > '9') return false;
+    thousandths = thousandths * 10 + static_cast<unsigned>(digits[i] - '0');
+  }
+  const float magnitude = nearestFloat(thousandths, -3);
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 std::string quoted(std::string_view text) {

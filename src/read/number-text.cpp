@@ -2,10 +2,10 @@
 #include "read/number-text.h"
 
 #include <algorithm>
-#include <array>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
+
+#include "arithmetic/nearest-binary.h"
 
 namespace {
 
@@ -39,31 +39,6 @@ constexpr int kSignificantDigits = 18;
 // shift it.
 constexpr long kExponentClamp = 100000;
 
-// Integers up to 2^53 and the powers of ten up to 10^22 are exact doubles.
-constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
-constexpr long kExactPowers = 22;
-constexpr std::array<double, kExactPowers + 1> kPowersOfTen = [] {
-  std::array<double, kExactPowers + 1> powers{};
-  double power = 1.0;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10.0;
-  }
-  return powers;
-}();
-
-// Digits and power of ten are both exact doubles, so one multiplication or
-// division rounds the decimal value mantissa·10^exponent once, to the
-// nearest double: what the general conversion gives, without its text.
-bool exactDecimal(std::uint64_t mantissa, long exponent, double& result) {
-  if (mantissa > kExactInDouble || exponent < -kExactPowers || exponent > kExactPowers)
-    return false;
-  const double digitsValue = static_cast<double>(mantissa);
-  result = exponent < 0 ? digitsValue / kPowersOfTen[static_cast<std::size_t>(-exponent)]
-                        : digitsValue * kPowersOfTen[static_cast<std::size_t>(exponent)];
-  return true;
-}
-
 // Blanks and tabs before a plain field, then its sign.
 std::size_t skipLeadingBlanks(std::string_view text) {
   std::size_t i = 0;
@@ -80,7 +55,7 @@ bool plainValue(std::uint64_t mantissa, long exponent, bool negative, float& val
     // Only the sign is left: "-0.00" is a negative zero.
   } else {
     double result = 0.0;
-    if (!exactDecimal(mantissa, exponent, result) || result > static_cast<double>(FLT_MAX))
+    if (!nearestDoubleAtOnce(mantissa, exponent, result) || result > static_cast<double>(FLT_MAX))
       return false;
     stored = static_cast<float>(result);
   }
@@ -227,7 +202,6 @@ IoError parseReal(std::string_view text, int impliedDecimals, int scaleFactor, f
 
   // The mantissa as its significant digits and a decimal exponent:
   // value = digits * 10^exponent.
-  char digits[kSignificantDigits + 24];
   std::uint64_t mantissa = 0;  // the kept digits as a number
   int kept = 0;
   bool anyDigit = false;
@@ -240,7 +214,7 @@ IoError parseReal(std::string_view text, int impliedDecimals, int scaleFactor, f
       if (kept == 0 && c == '0') {
         if (point) --exponent;
       } else if (kept < kSignificantDigits) {
-        digits[kept++] = c;
+        ++kept;
         mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
         if (point) --exponent;
       } else if (!point) {
@@ -293,16 +267,10 @@ IoError parseReal(std::string_view text, int impliedDecimals, int scaleFactor, f
   // The value lies between 10^(kept+exponent-1) and 10^(kept+exponent).
   const long magnitude = kept + exponent;
   if (magnitude > 40) return IoError::RealOverflow;
+  // The nearest double: at once where digits and power are exact doubles,
+  // else from the digits as big integers.
   double result = 0.0;
-  if (exactDecimal(mantissa, exponent, result)) {
-  } else if (magnitude >= -330) {
-    char* end = digits + kept;
-    *end++ = 'e';
-    end = std::to_chars(end, digits + sizeof digits, exponent).ptr;
-    // Out of range here can only mean below the double range, far below the
-    // float range; the result then stays zero, which is the nearest float.
-    std::from_chars(digits, end, result);
-  }
+  if (!nearestDoubleAtOnce(mantissa, exponent, result)) result = nearestDouble(mantissa, exponent);
   if (result > static_cast<double>(FLT_MAX)) return IoError::RealOverflow;
   const float stored = static_cast<float>(result);
   value = negative ? -stored : stored;

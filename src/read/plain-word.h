@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "arithmetic/bit-cast.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -420,7 +422,7 @@ inline std::uint32_t fieldFromKinds(const ColumnKinds& kinds, unsigned skip, con
   // kExactInFloat). A minus turns the sign bit, as negation does.
   const float digits = static_cast<float>(static_cast<std::int32_t>(wordDigits(values)));
   const float stored = digits / f.divisors[place];
-  return std::bit_cast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
+  return bitCast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
 }
 
 // The field of width characters (1 to 8) that starts first columns into

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "arithmetic/bit-cast.h"
 #include "arithmetic/wide-integer.h"
 
 namespace {
@@ -33,6 +34,7 @@ constexpr int kKeptDigits = 17;
 struct Leading {
   std::uint64_t digits{0};  // the first min(length, 17) digits
   int length{0};            // all digits of the exact integer
+  bool more{false};         // a digit after the first 17 is not zero
 };
 
 int decimalLength(U128 n) {
@@ -42,24 +44,31 @@ int decimalLength(U128 n) {
 }
 
 // The length of n and its first kKeptDigits digits: n itself when it is
-// that short, else what cut(t) gives for n with its last t digits dropped.
+// that short, else what cut(t, more) gives for n with its last t digits
+// dropped, setting more when one of them is not zero.
 template <typename Cut>
-Leading leadingDigits(U128 n, Cut cut) {
+Leading leadingOfInteger(U128 n, Cut cut) {
   Leading lead;
   lead.length = decimalLength(n);
   const int drop = lead.length - kKeptDigits;
-  lead.digits = drop <= 0 ? n.low : cut(drop);
+  lead.digits = drop <= 0 ? n.low : cut(drop, lead.more);
   return lead;
 }
 
 // The leading digits of m·2^q, q >= 0: an integer below 2^128. The last
-// digits go nine at a time, as floor(floor(n / a) / b) = floor(n / (a·b)).
+// digits go nine at a time, as floor(floor(n / a) / b) = floor(n / (a·b)),
+// and n is a multiple of a·b when no step leaves a remainder.
 Leading leadingOfPowerOfTwo(std::uint32_t m, int q) {
   const U128 n = shiftLeft(U128{0, m}, q);
-  return leadingDigits(n, [&](int drop) {
-    U128 kept = n;
-    for (; drop > 9; drop -= 9) kept = divide(kept, 1000000000);
-    return divide(kept, static_cast<std::uint32_t>(kPowersOfTen[drop].low)).low;
+  return leadingOfInteger(n, [&](int drop, bool& more) {
+    U128 cut = n;
+    for (; drop > 0; drop -= 9) {
+      const auto divisor = static_cast<std::uint32_t>(kPowersOfTen[drop < 9 ? drop : 9].low);
+      const U128 quotient = divide(cut, divisor);
+      more = more || multiply(quotient, divisor) != cut;
+      cut = quotient;
+    }
+    return cut.low;
   });
 }
 
@@ -67,8 +76,11 @@ Leading leadingOfPowerOfTwo(std::uint32_t m, int q) {
 // 10^t = 2^t·5^t, and t < p always, so the cut-off integer is
 // m·5^(p-t) / 2^t, truncated: a product and a shift, with no division.
 Leading leadingOfPowerOfFive(std::uint32_t m, int p) {
-  return leadingDigits(multiply(kPowersOfFive[p], m), [&](int drop) {
-    return shiftRight(multiply(kPowersOfFive[p - drop], m), drop).low;
+  return leadingOfInteger(multiply(kPowersOfFive[p], m), [&](int drop, bool& more) {
+    // At most 21 digits go, so the bits shifted out are all in the low half.
+    const U128 n = multiply(kPowersOfFive[p - drop], m);
+    more = (n.low & ((std::uint64_t{1} << drop) - 1)) != 0;
+    return shiftRight(n, drop).low;
   });
 }
 
@@ -117,14 +129,15 @@ Leading leadingOfLargeFivePower(std::uint32_t m, int p) {
   lead.length = length;
   int kept = length < kKeptDigits ? length : kKeptDigits;
   for (int i = 0; i < kept; ++i) lead.digits = lead.digits * 10 + (text[i] - '0');
+  for (int i = kept; i < length; ++i) lead.more = lead.more || text[i] != '0';
   return lead;
 }
 
 }  // namespace
 
-DecimalDigits decimalDigits(float x) {
-  DecimalDigits result;
-  std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+LeadingDigits leadingDigits(float x) {
+  LeadingDigits result;
+  std::uint32_t bits = bitCast<std::uint32_t>(x);
   std::uint32_t biased = (bits >> 23) & 0xFF;
   std::uint32_t m = bits & 0x7FFFFF;
   int q = -149;
@@ -150,11 +163,21 @@ DecimalDigits decimalDigits(float x) {
     lead = leadingOfLargeFivePower(m, -q);
     scale = q;
   }
-
+  result.digits = lead.digits;
+  result.count = lead.length < kKeptDigits ? lead.length : kKeptDigits;
   result.exponent = lead.length + scale;
+  result.more = lead.more;
+  return result;
+}
+
+DecimalDigits decimalDigits(float x) {
+  DecimalDigits result;
+  const LeadingDigits lead = leadingDigits(x);
+  if (lead.count == 0) return result;
+  result.exponent = lead.exponent;
   std::uint64_t kept = lead.digits;
-  int count = lead.length;
-  if (count >= kKeptDigits) {
+  int count = lead.count;
+  if (count == kKeptDigits) {
     kept = kept / 10 + (kept % 10 >= 5 ? 1 : 0);
     count = kKeptDigits - 1;
     if (kept == kPowersOfTen[count].low) {

@@ -2,10 +2,9 @@
 #include "dump/csv.h"
 
 #include <array>
-#include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 std::string csvHeader(bool withTime) {
   return std::string(withTime ? "time," : "") + "day,hour,carry,u2,thb12,thb03,dthdz,ho\n";
@@ -17,6 +16,12 @@ std::string bitsText(std::uint32_t bits) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(bits));
   return text;
+}
+
+std::uint32_t realBits(float real) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &real, sizeof bits);
+  return bits;
 }
 
 bool isLeap(std::int32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
@@ -31,11 +36,11 @@ std::string csvLine(const towerflux::OutputHour& h, std::uint8_t unknown, CsvVal
     if ((unknown >> k & 1u) != 0) continue;
     if (k < 2) {
       std::int32_t integer = k == 0 ? h.IDAY : h.IHOUR;
-      line += values == CsvValues::Bits ? bitsText(std::bit_cast<std::uint32_t>(integer))
+      line += values == CsvValues::Bits ? bitsText(static_cast<std::uint32_t>(integer))
                                         : std::to_string(integer);
     } else {
       float real = reals[static_cast<std::size_t>(k - 2)];
-      line += values == CsvValues::Bits ? bitsText(std::bit_cast<std::uint32_t>(real))
+      line += values == CsvValues::Bits ? bitsText(realBits(real))
                                         : towerflux::shortestDecimal(real);
     }
   }
