@@ -7,10 +7,11 @@
 #
 #   tests/windows/run-suite-under-wine.sh [GOOGLETEST-OPTION...]
 #
-# Installs nothing; builds build-mingw-tests/. The whole suite takes some
-# ten minutes under Wine on a busy 15-core machine, most of it in the
-# exhaustive decimal-digit tests, whose reference is the C library's
-# printf; --gtest_filter=-DecimalDigits.WholeBinades* leaves the longest out.
+# Installs nothing; builds build-mingw-tests/. The whole suite takes five
+# minutes under Wine on a quiet 15-core machine and over twenty on a busy
+# one, most of it in the exhaustive decimal-digit tests, whose reference is
+# the C library's printf; --gtest_filter=-DecimalDigits.WholeBinades* leaves
+# the longest out.
 # Exit status: 0 when every test passes, 1 on a failure (or a cross-build
 # that fails), 77 when the check cannot be made on this machine.
 # Needs: cmake, g++-mingw-w64-x86-64-posix, wine, and GoogleTest's sources
