@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "driver/control.h"
+#include "io/input-connection.h"
 #include "output/ascii-file.h"
-#include "recio/edit-output.h"
-#include "recio/input-connection.h"
+#include "write/edit-output.h"
 
-#include "flux/extended-functions.h"
+#include "arithmetic/extended-functions.h"
 #include "flux/hour.h"
 #include "flux/records.h"
 #include "output/binary-file.h"

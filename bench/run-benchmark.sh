@@ -72,8 +72,7 @@ if [ "$BUILD" = 1 ]; then
   echo "building a Release build in $builddir ..."
   mkdir -p "$builddir"
   log=$builddir/build.log
-  cmake -S "$root" -B "$builddir" -DCMAKE_BUILD_TYPE=Release \
-    -DTOWERFLUX_BUILD_BENCH=ON -DTOWERFLUX_BUILD_TESTS=OFF >"$log" 2>&1 ||
+  (cd "$root" && cmake --preset bench -B "$builddir") >"$log" 2>&1 ||
     { echo "run-benchmark: cmake failed, see $log" >&2; exit 1; }
   cmake --build "$builddir" -j "$JOBS" --target towerflux generate-tower stream-floor \
     >>"$log" 2>&1 ||

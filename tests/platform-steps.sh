@@ -7,13 +7,12 @@ say() { echo "$step: $*"; }
 cannot() { say "cannot check here: $*"; exit 77; }
 differs() { say "FAILED: $*"; exit 1; }
 
-# A build directory, configured and built; the compilers' words are shown
-# only when it fails.
-build() {
-  local dir=$1 log=$1/build-steps.log
-  shift
+# A build directory of one of the project's presets, configured and built;
+# the compilers' words are shown only when it fails.
+build() {  # preset dir
+  local preset=$1 dir=$2 log=$2/build-steps.log
   mkdir -p "$dir"
-  if ! { cmake -S "$repo" -B "$dir" "$@" && cmake --build "$dir" -j "$(nproc)"; } >"$log" 2>&1; then
+  if ! { (cd "$repo" && cmake --preset "$preset" && cmake --build --preset "$preset" -j "$(nproc)"); } >"$log" 2>&1; then
     cat "$log"
     differs "the build in $dir failed"
   fi

@@ -9,6 +9,6 @@ if [ ! -f /usr/include/gtest/gtest.h ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq libgtest-dev cmake g++ >/dev/null
 fi
-cmake -S . -B build -DTOWERFLUX_BUILD_TESTS=ON
-cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+cmake --preset tests
+cmake --build --preset tests -j "$(nproc)"
+ctest --preset tests -j "$(nproc)"

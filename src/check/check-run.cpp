@@ -14,12 +14,12 @@
 
 #include "check/hour-steps.h"
 #include "check/views.h"
-#include "recio/whole-file.h"
 #include "driver/control.h"
-#include "recio/shortest-real.h"
 #include "flux/hour.h"
-#include "recio/input-connection.h"
-#include "recio/report.h"
+#include "io/input-connection.h"
+#include "io/report.h"
+#include "io/whole-file.h"
+#include "write/shortest-real.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flux/records.h"
-#include "recio/report.h"
+#include "io/report.h"
 
 struct HourTrace {
   // The quantities stored before the failure (or all of them), in the order

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "recio/shortest-real.h"
+#include "write/shortest-real.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "check/findings.h"
 #include "flux/records.h"
-#include "recio/input-connection.h"
-#include "recio/read-formatted.h"
+#include "io/input-connection.h"
+#include "read/read-formatted.h"
 
 // The quantities of the seven column slots, in slot order.
 inline constexpr std::string_view kSlotNames[7] = {"T1", "U1", "T2", "CARRY", "U2", "T3", "T0"};

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "recio/shortest-real.h"
+#include "write/shortest-real.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "recio/free-form.h"
-#include "recio/report.h"
+#include "io/report.h"
+#include "read/free-form.h"
 
 namespace {
 

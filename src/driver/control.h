@@ -7,9 +7,10 @@
 #include <span>
 
 #include "flux/records.h"
-#include "recio/format.h"
-#include "recio/input-connection.h"
-#include "recio/read-formatted.h"
+#include "format/format.h"
+#include "io/input-connection.h"
+#include "read/planned-read.h"
+#include "read/read-formatted.h"
 
 // The three parts of the control file, in the order they are read.
 enum class ControlPart { Heights, Slots, FormatLine, Done };

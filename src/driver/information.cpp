@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "recio/platform.h"
+#include "io/platform.h"
 
 #ifndef TOWERFLUX_VERSION
 #define TOWERFLUX_VERSION "unknown"

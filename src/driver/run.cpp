@@ -12,12 +12,12 @@
 #include "driver/control.h"
 #include "flux/caution.h"
 #include "flux/hour.h"
+#include "io/console.h"
+#include "io/input-connection.h"
+#include "io/report.h"
 #include "output/ascii-file.h"
 #include "output/binary-file.h"
-#include "recio/console.h"
-#include "recio/free-form.h"
-#include "recio/input-connection.h"
-#include "recio/report.h"
+#include "read/free-form.h"
 
 namespace {
 

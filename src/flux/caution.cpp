@@ -1,7 +1,7 @@
 // The caution line, written through the caution format.
 #include "flux/caution.h"
 
-#include "recio/write-formatted.h"
+#include "write/write-formatted.h"
 
 void writeCaution(Console& console, const HourResult& result) {
   const OutputItem items[] = {result.IDAY, result.IHOUR, result.HO};

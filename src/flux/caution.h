@@ -2,7 +2,7 @@
 #pragma once
 
 #include "flux/records.h"
-#include "recio/console.h"
+#include "io/console.h"
 
 // One console record: the caution text with IDAY, IHOUR and HO, on a line of
 // its own.

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "flux/extended.h"
+#include "arithmetic/extended.h"
 #include "flux/hour.h"
 #include "flux/records.h"
 

@@ -1,8 +1,8 @@
 // The hourly computation.
 #include "flux/hour.h"
 
+#include "arithmetic/extended.h"
 #include "flux/bounded-arithmetic.h"
-#include "flux/extended.h"
 #include "flux/hour-computation.h"
 
 RunConstants makeRunConstants() {

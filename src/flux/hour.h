@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "arithmetic/extended.h"
 #include "flux/bounded-arithmetic.h"
-#include "flux/extended.h"
 #include "flux/records.h"
 
 // The six fixed constants, each the 32-bit real nearest its decimal value.

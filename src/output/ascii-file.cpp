@@ -1,8 +1,8 @@
 // The ASCII output file: connecting, cutting at the first line, buffering.
 #include "output/ascii-file.h"
 
-#include "recio/file-io.h"
-#include "recio/write-formatted.h"
+#include "io/file-io.h"
+#include "write/write-formatted.h"
 
 void AsciiOutputFile::connect() {
   OpenedOutput opened = openOutputFile(kName);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "flux/records.h"
-#include "recio/output-connection.h"
+#include "io/output-connection.h"
 
 class AsciiOutputFile {
  public:

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/file-io.h"
 #include "output/binary-hour.h"
 #include "output/framing.h"
-#include "recio/file-io.h"
 
 BinaryOutputFile::~BinaryOutputFile() {
   if (handle_ != platform::kNoHandle) platform::closeHandle(handle_);

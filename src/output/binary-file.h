@@ -8,8 +8,8 @@
 #include <span>
 
 #include "flux/records.h"
-#include "recio/platform.h"
-#include "recio/report.h"
+#include "io/platform.h"
+#include "io/report.h"
 
 class BinaryOutputFile {
  public:

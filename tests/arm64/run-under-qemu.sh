@@ -29,9 +29,8 @@ done
 [[ -d /usr/aarch64-linux-gnu/lib ]] || cannot "the arm64 C library (libc6-dev-arm64-cross) is missing"
 emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 
-build "$repo/build" -DTOWERFLUX_BUILD_TESTS=ON
-build "$repo/build-arm64" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/aarch64-linux-gnu.cmake" \
-  -DTOWERFLUX_BUILD_TESTS=ON
+build tests "$repo/build"
+build arm64 "$repo/build-arm64"
 host_program=$repo/build/towerflux
 arm_program=$repo/build-arm64/towerflux
 [[ -x $host_program && -f $arm_program ]] || differs "the programs were not built"
@@ -45,7 +44,7 @@ timeout 60 "${emulator[@]}" "$arm_program" --version </dev/null >/dev/null 2>&1 
 say "built in $((SECONDS - started)) s"
 
 failed=0
-ctest --test-dir "$repo/build-arm64" --output-on-failure -j "$(nproc)" --timeout 900 </dev/null ||
+(cd "$repo" && ctest --preset arm64 -j "$(nproc)" --timeout 900 </dev/null) ||
   failed=1
 [[ $failed -eq 0 ]] || say "the test suite failed under qemu"
 

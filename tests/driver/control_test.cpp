@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "flux/hour.h"
-#include "recio/report.h"
-#include "recio/scratch-input.h"
+#include "io/report.h"
+#include "io/scratch-input.h"
 
 // Counts the allocations of the whole test program, so that a test can
 // check that a stretch of work allocates nothing.

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "recio/shortest-real.h"
 #include "e2e/harness.h"
 #include "flux/hour.h"
 #include "flux/worked-hour.h"
+#include "write/shortest-real.h"
 
 namespace {
 

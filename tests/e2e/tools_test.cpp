@@ -10,9 +10,9 @@
 
 #include "e2e/fixtures.h"
 #include "e2e/harness.h"
-#include "output/output-file.h"
+#include "e2e/xml-check.h"
 #include "output/binary-hour.h"
-#include "tools/xml-check.h"
+#include "output/output-file.h"
 
 namespace {
 

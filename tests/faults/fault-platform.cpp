@@ -1,7 +1,7 @@
 // The operating-system calls of the test build: each call is counted, may be
 // logged, and fails or moves part of its bytes when the fault plan says so;
 // otherwise it is passed to the program's own calls.
-#include "recio/platform.h"
+#include "io/platform.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include "faults/faulty-entry.h"
 
 // The program's own calls, compiled a second time under this namespace for
-// the test build. Their declarations must stay those of recio/platform.h.
+// the test build. Their declarations must stay those of io/platform.h.
 namespace realPlatform {
 enum class Access { ReadWrite, ReadOnly, WriteOnly };
 using Handle = int;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "recio/captured-output.h"
+#include "io/captured-output.h"
 
 namespace {
 

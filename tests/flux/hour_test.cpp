@@ -1,10 +1,10 @@
 // The hourly computation: the worked unstable hour and the stability edges.
 #include "flux/hour.h"
 
-#include "flux/extended.h"
+#include "arithmetic/extended.h"
 #include "flux/random-hours.h"
 #include "flux/worked-hour.h"
-#include "recio/report.h"
+#include "io/report.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 
 #include "flux/hour-bits.h"
 #include "flux/records.h"
-#include "recio/report.h"
+#include "io/report.h"
 
 // What an hour gives: its stored results bit for bit, or its report.
 inline std::string outcome(const std::function<HourResult()>& compute) {

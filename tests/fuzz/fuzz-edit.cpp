@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "fuzz-support.h"
-#include "recio/edit-output.h"
+#include "write/edit-output.h"
 
 namespace {
 

@@ -43,12 +43,13 @@
 #include <string>
 #include <vector>
 
+#include "format/format.h"
 #include "fuzz-support.h"
-#include "recio/format.h"
-#include "recio/input-connection.h"
-#include "recio/number-text.h"
-#include "recio/read-formatted.h"
-#include "recio/report.h"
+#include "io/input-connection.h"
+#include "io/report.h"
+#include "read/number-text.h"
+#include "read/read-at-once.h"
+#include "read/read-formatted.h"
 
 namespace {
 

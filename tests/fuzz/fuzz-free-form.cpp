@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "fuzz-support.h"
+#include "io/input-connection.h"
+#include "io/report.h"
 #include "number-reference.h"
-#include "recio/free-form.h"
-#include "recio/input-connection.h"
-#include "recio/number-text.h"
-#include "recio/report.h"
+#include "read/free-form.h"
+#include "read/number-text.h"
 
 #include <fcntl.h>
 #include <unistd.h>

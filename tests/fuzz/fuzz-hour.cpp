@@ -24,7 +24,7 @@
 #include "flux/hour-bits.h"
 #include "flux/hour-computation.h"
 #include "fuzz-support.h"
-#include "recio/report.h"
+#include "io/report.h"
 
 namespace {
 

@@ -36,9 +36,9 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "recio/format.h"
+#include "format/format.h"
 #include "fuzz-support.h"
-#include "recio/report.h"
+#include "io/report.h"
 
 namespace {
 

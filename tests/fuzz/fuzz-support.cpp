@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-#include "recio/fixed-field-reference.h"
+#include "write/fixed-field-reference.h"
 
 namespace fuzz {
 

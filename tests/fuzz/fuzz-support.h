@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "recio/format.h"
-#include "recio/report.h"
+#include "format/format.h"
+#include "io/report.h"
 
 namespace fuzz {
 

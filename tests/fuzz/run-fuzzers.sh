@@ -17,9 +17,8 @@ targets=("$@")
 
 if [ -z "${FUZZ_NO_BUILD:-}" ]; then
   compiler=$(command -v clang++-14 || command -v clang++)
-  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTOWERFLUX_BUILD_FUZZERS=ON -DTOWERFLUX_BUILD_TESTS=OFF >/dev/null
-  cmake --build build-fuzz -j "$(nproc)" >/dev/null
+  cmake --preset fuzz -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+  cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 fi
 
 jobs=${FUZZ_JOBS:-$(nproc)}

@@ -34,8 +34,8 @@ for tool in cmake g++ x86_64-w64-mingw32-g++-posix wine wineserver wineboot time
 done
 [[ -f /usr/include/gtest/gtest.h ]] || cannot "libgtest-dev is missing"
 
-build "$repo/build" -DTOWERFLUX_BUILD_TESTS=ON
-build "$repo/build-mingw" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
+build tests "$repo/build"
+build mingw "$repo/build-mingw"
 linux_program=$repo/build/towerflux
 windows_program=$repo/build-mingw/towerflux.exe
 [[ -x $linux_program && -f $windows_program ]] || differs "the programs were not built"

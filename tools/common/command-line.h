@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "recio/whole-file.h"
+#include "io/whole-file.h"
 
 // Exit status of a command line the tool cannot make sense of.
 inline constexpr int kUsageStatus = 2;

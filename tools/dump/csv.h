@@ -5,7 +5,7 @@
 #include <string>
 
 #include "output/output-file.h"
-#include "recio/shortest-real.h"
+#include "write/shortest-real.h"
 
 enum class CsvValues { Decimal, Bits };
 

@@ -7,8 +7,8 @@
 
 #include "common/command-line.h"
 #include "dump/csv.h"
-#include "output/output-file.h"
 #include "dump/svg.h"
+#include "output/output-file.h"
 
 namespace {
 
