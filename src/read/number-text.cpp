@@ -39,53 +39,11 @@ constexpr int kSignificantDigits = 18;
 // shift it.
 constexpr long kExponentClamp = 100000;
 
-// Integers up to 2^53 and the powers of ten up to 10^22 are exact doubles.
-constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
-constexpr long kExactPowers = 22;
-constexpr std::array<double, kExactPowers + 1> kPowersOfTen = [] {
-  std::array<double, kExactPowers + 1> powers{};
-  double power = 1.0;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10.0;
-  }
-  return powers;
-}();
-
-// Digits and power of ten are both exact doubles, so one multiplication or
-// division rounds the decimal value mantissa·10^exponent once, to the
-// nearest double: what the general conversion gives, without its text.
-bool exactDecimal(std::uint64_t mantissa, long exponent, double& result) {
-  if (mantissa > kExactInDouble || exponent < -kExactPowers || exponent > kExactPowers)
-    return false;
-  const double digitsValue = static_cast<double>(mantissa);
-  result = exponent < 0 ? digitsValue / kPowersOfTen[static_cast<std::size_t>(-exponent)]
-                        : digitsValue * kPowersOfTen[static_cast<std::size_t>(exponent)];
-  return true;
-}
-
 // Blanks and tabs before a plain field, then its sign.
 std::size_t skipLeadingBlanks(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   return i;
-}
-
-// The value of a plain text from its digits as an integer, its decimal
-// exponent and its sign; false where only the general conversion can give
-// it (or where it overflows, which the full rules report).
-bool plainValue(std::uint64_t mantissa, long exponent, bool negative, float& value) {
-  float stored = 0.0f;
-  if (mantissa == 0) {
-    // Only the sign is left: "-0.00" is a negative zero.
-  } else {
-    double result = 0.0;
-    if (!exactDecimal(mantissa, exponent, result) || result > static_cast<double>(FLT_MAX))
-      return false;
-    stored = static_cast<float>(result);
-  }
-  value = negative ? -stored : stored;
-  return true;
 }
 
 }  // namespace
@@ -164,7 +122,7 @@ bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor,
   // The scale factor counts only without an exponent.
   long exponent = -static_cast<long>(decimals) + (exponentGiven ? written : -scaleFactor);
   if (point == 0) exponent -= impliedDecimals;
-  return plainValue(mantissa, exponent, negative, value);
+  return plainword::plainValue(mantissa, exponent, negative, value);
 }
 
 IoError parseInteger(std::string_view text, std::int32_t& value) {
@@ -294,7 +252,7 @@ IoError parseReal(std::string_view text, int impliedDecimals, int scaleFactor, f
   const long magnitude = kept + exponent;
   if (magnitude > 40) return IoError::RealOverflow;
   double result = 0.0;
-  if (exactDecimal(mantissa, exponent, result)) {
+  if (plainword::exactDecimal(mantissa, exponent, result)) {
   } else if (magnitude >= -330) {
     char* end = digits + kept;
     *end++ = 'e';
