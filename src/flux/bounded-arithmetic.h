@@ -510,7 +510,10 @@ struct BoundedArithmetic {
   // exact zero keeps its sign at both ends.
   float storeWithin(double r, double bound, bool widen) {
     const float f = static_cast<float>(r);
-    const double widening = widen ? 0x1p-52 * std::fabs(r) : 0.0;
+    // Taken without a branch: whether the bound is 0 is as good as random
+    // where it comes of an exact quotient.
+    const double widening = std::bit_cast<double>(
+        std::bit_cast<std::uint64_t>(0x1p-52 * std::fabs(r)) & (std::uint64_t{0} - widen));
     const double reach = bound * (1.0 + 0x1p-50) + widening;
     const float low = static_cast<float>(r - reach);
     const float high = static_cast<float>(-(-r - reach));
