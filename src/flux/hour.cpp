@@ -30,16 +30,18 @@ HourResult exactHour(const RunConstants& c, const ControlData& control, ControlT
   return result;
 }
 
-// The double pass of an hour, its terms of the control data prepared; true
-// when it gave the hour. Every operation of the pass is taken in line:
-// called one by one, they would spend more on the calls than on the
-// arithmetic. The arithmetic is this function's own, so that its doubt
-// stays in a register rather than in the caller's memory.
+// The double pass of an hour; true when it gave the hour. With kPrepared,
+// every term of the control data is prepared already; otherwise the hour
+// computes the terms it reaches, into terms of its own. Every operation of
+// the pass is taken in line: called one by one, they would spend more on
+// the calls than on the arithmetic. The arithmetic is this function's own,
+// so that its doubt stays in a register rather than in the caller's memory.
+template <bool kPrepared>
 [[gnu::flatten]] bool doublePassHour(const RunConstants& c, const ControlData& control,
                                      BoundedTerms& terms, const HourRecord& record,
                                      HourResult& result, UnstableHour* unstable) {
   BoundedArithmetic<> bounded;
-  Hour<BoundedArithmetic<>, true, BoundedTerms> fast{bounded, c, control, terms};
+  Hour<BoundedArithmetic<>, kPrepared, BoundedTerms> fast{bounded, c, control, terms};
   UnstableHour profile;
   result = fast.compute(record, profile);
   if (bounded.doubtful) return false;
@@ -65,18 +67,25 @@ HourResult computeHour(const RunConstants& c, const ControlData& control, Contro
       terms.boundedUsable = prepareDoublePassTerms<BoundedArithmetic<>>(c, control, terms.bounded);
       terms.boundedPrepared = true;
     }
-    if (terms.boundedUsable && doublePassHour(c, control, terms.bounded, record, result, unstable))
+    if (terms.boundedUsable &&
+        doublePassHour<true>(c, control, terms.bounded, record, result, unstable))
       return result;
   }
   result = exactHour(c, control, terms, record, unstable);
   return result;
 }
 
-// An hour on its own prepares the double pass's terms, which never report,
-// and computes only the exact terms it reaches when the double pass cannot
-// give the hour.
+// An hour on its own computes only the terms of the control data it
+// reaches, in the double pass and, when that cannot give the hour, in the
+// exact computation.
 HourResult computeHour(const RunConstants& constants, const ControlData& control,
                        const HourRecord& record, UnstableHour* unstable) {
+  HourResult result;
+  if constexpr (kDoublePassHolds) {
+    BoundedTerms own;
+    if (doublePassHour<false>(constants, control, own, record, result, unstable)) return result;
+  }
   ControlTerms terms;
-  return computeHour(constants, control, terms, record, unstable);
+  result = exactHour(constants, control, terms, record, unstable);
+  return result;
 }

@@ -13,7 +13,8 @@
 //   the profile of an unstable hour included, and the exact pass gives it
 //   without a report;
 // - the program's computeHour, with terms kept over the run's hours as the
-//   driver keeps them, gives what the exact pass gives, report included.
+//   driver keeps them, and for an hour on its own, gives what the exact
+//   pass gives, report included.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -105,5 +106,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::require(program == exact, "computeHour gives the exact pass's hour", exact);
   }
+  // An hour on its own, which computes only the terms it reaches.
+  std::string alone;
+  try {
+    UnstableHour u;
+    const HourResult got = computeHour(constants, control, record, &u);
+    alone = storedBits(got, unstable ? &u : nullptr);
+  } catch (const RunReport& report) {
+    alone = report.code + " " + report.message;
+  }
+  fuzz::require(alone == exact, "computeHour of an hour on its own gives the exact pass's hour",
+                exact);
   return 0;
 }
