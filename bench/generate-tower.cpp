@@ -7,7 +7,9 @@
 // 10 m. Daytime hours with enough sun have a lapse between 2 and 10 m and are
 // unstable; the rest have an inversion. Lapse and winds stay within a range
 // whose heat flux is well below 400 W/m2, so a run shows no caution line
-// unless --caution-every asks for some.
+// unless --caution-every asks for some. With --calm-nights P the nights of
+// the stillest P per cent of the days are calm: both winds 0, in hours that
+// are stable, as calm nights are.
 //
 // Every value is kept as an integer number of hundredths and written from
 // those digits in all three record forms, so the three forms of one data set
@@ -66,6 +68,7 @@ struct Settings {
   std::string directory{"."};
   std::uint64_t seed{20240517};
   long long cautionEvery{0};  // every k-th unstable hour made hot; 0: none
+  long long calmNights{0};    // per cent of the days with calm nights
   bool crlf{true};
 };
 
@@ -90,6 +93,7 @@ struct Generator {
   DayWeather today{};
   long long unstableSoFar{0};
   long long cautionEvery{0};
+  long long calmNights{0};
 
   Hour hour(long long index) {
     Hour h{};
@@ -142,16 +146,20 @@ struct Generator {
     const std::int64_t U1 = hundredths(u1);
     std::int64_t U2 = hundredths(u1 * random.between(1.18, 1.42));
     if (U2 == U1) U2 += 1;
+    // Taken from the day's windiness, so the sequence and every other value
+    // stay those of a run without calms.
+    const bool calm = night > 0.0 && today.wind * 100.0 < static_cast<double>(calmNights);
+    const std::int64_t calmU1 = calm ? 0 : U1, calmU2 = calm ? 0 : U2;
 
     // Relative humidity in per cent, low in the afternoon.
     const std::int64_t CARRY = hundredths(78.0 - 22.0 * cycle((middle - 9.0) / 24.0) * today.cloud +
                                           random.between(-4.0, 4.0));
 
     h.V[0] = T1;
-    h.V[1] = U1;
+    h.V[1] = calmU1;
     h.V[2] = T2;
     h.V[3] = CARRY;
-    h.V[4] = U2;
+    h.V[4] = calmU2;
     h.V[5] = T3;
     h.V[6] = T0;
     return h;
@@ -240,7 +248,8 @@ int recordText(const Hour& h, RecordForm form, char* out, char texts[7][32]) {
   if (problem) std::fprintf(stderr, "generate-tower: %s\n", problem);
   std::fprintf(stderr,
                "usage: generate-tower --hours N [--form fixed|comma|wide] [--dir DIR]\n"
-               "                      [--seed S] [--caution-every K] [--line-end crlf|lf]\n"
+               "                      [--seed S] [--caution-every K] [--calm-nights P]\n"
+               "                      [--line-end crlf|lf]\n"
                "Writes DIR/KVBMET.INP and DIR/TOWER.MET and prints a summary line.\n");
   std::exit(2);
 }
@@ -279,6 +288,9 @@ Settings readSettings(int argc, char** argv) {
       s.seed = static_cast<std::uint64_t>(wholeNumber(value, "--seed"));
     } else if (option == "--caution-every") {
       s.cautionEvery = wholeNumber(value, "--caution-every");
+    } else if (option == "--calm-nights") {
+      s.calmNights = wholeNumber(value, "--calm-nights");
+      if (s.calmNights > 100) usage("--calm-nights is a per cent, 0 to 100");
     } else if (option == "--line-end") {
       std::string_view v = value;
       if (v == "crlf") s.crlf = true;
@@ -326,7 +338,7 @@ int main(int argc, char** argv) {
   static char buffer[1 << 16];
   std::setvbuf(tower, buffer, _IOFBF, sizeof buffer);
 
-  Generator generator{Sequence{s.seed}, {}, 0, s.cautionEvery};
+  Generator generator{Sequence{s.seed}, {}, 0, s.cautionEvery, s.calmNights};
   long long unstable = 0;
   long long bytes = 0;
   char line[256];

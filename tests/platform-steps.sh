@@ -1,6 +1,7 @@
 # Shared steps of the checks that run another host's program (Windows under
-# Wine, arm64 under qemu) against this host's: sourced by those scripts,
-# which set $step (the word their lines begin with) and $repo first.
+# Wine, arm64 under qemu, WebAssembly under node) against this host's:
+# sourced by those scripts, which set $step (the word their lines begin
+# with) and $repo first.
 
 say() { echo "$step: $*"; }
 # 77: the check cannot be made on this machine; 1: a real difference.
@@ -16,6 +17,19 @@ build() {  # preset dir
     cat "$log"
     differs "the build in $dir failed"
   fi
+}
+
+# The gtest filter of the whole-run suites: those named in the given test
+# files, whatever their names; parameterised ones carry a prefix. Sets
+# whole_run_filter, and says which suites they are.
+find_whole_run_suites() {  # test-file...
+  local suites
+  suites=$(grep -ho -E '^(TEST|TEST_F|TEST_P)\( *[A-Za-z0-9_]+' "$@" 2>/dev/null |
+    sed -E 's/^[A-Z_]+\( *//' | sort -u)
+  [[ -n $suites ]] || differs "no whole-run suite found"
+  whole_run_filter=
+  for s in $suites; do whole_run_filter+="${whole_run_filter:+:}$s.*:*/$s.*"; done
+  say "whole-run suites: $(echo $suites)"
 }
 
 # The example data through one program and answer into dir: its standard

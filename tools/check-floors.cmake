@@ -1,6 +1,8 @@
 # The floors of the code: a file of src/ or include/ includes files of its
 # own folder and of folders on lower floors only. Folders on one floor stand
-# side by side and include none of each other's files.
+# side by side and include none of each other's files. The faces over the
+# code (the tools, the Python module, the page's engine) include the public
+# headers, towerflux/..., and their own files only.
 #   cmake -DSOURCE_DIR=<repository> -P tools/check-floors.cmake
 set(floor_io 1)
 set(floor_arithmetic 2)
@@ -12,7 +14,9 @@ set(floor_output 5)
 set(floor_driver 6)
 set(floor_check 7)
 set(floor_api 8)
-set(floor_towerflux 8)  # the public headers, include/towerflux/
+# The public headers (include/towerflux/) and the code behind them (src/api/)
+# are one room of the face.
+set(room_towerflux api)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
@@ -21,6 +25,9 @@ set(faults 0)
 foreach(file IN LISTS files)
   string(REGEX MATCH "^(src|include)/([^/]+)/" prefix "${file}")
   set(folder ${CMAKE_MATCH_2})
+  if(DEFINED room_${folder})
+    set(folder ${room_${folder}})
+  endif()
   if(NOT DEFINED floor_${folder})
     message(SEND_ERROR "${file}: the folder ${folder} stands on no floor")
     math(EXPR faults "${faults} + 1")
@@ -30,6 +37,9 @@ foreach(file IN LISTS files)
   foreach(line IN LISTS includes)
     string(REGEX MATCH "\"([^/\"]+)/[^\"]+\"" included "${line}")
     set(target ${CMAKE_MATCH_1})
+    if(DEFINED room_${target})
+      set(target ${room_${target}})
+    endif()
     if(NOT included OR target STREQUAL folder)
       continue()
     endif()
@@ -42,6 +52,27 @@ foreach(file IN LISTS files)
     endif()
   endforeach()
 endforeach()
+# The faces: each folder of tools/ may also include tools/common.
+file(GLOB_RECURSE faces RELATIVE ${SOURCE_DIR}
+  ${SOURCE_DIR}/tools/*.h ${SOURCE_DIR}/tools/*.cpp
+  ${SOURCE_DIR}/python/*.h ${SOURCE_DIR}/python/*.cpp
+  ${SOURCE_DIR}/web/*.h ${SOURCE_DIR}/web/*.cpp)
+foreach(file IN LISTS faces)
+  string(REGEX MATCH "^[^/]+/([^/]+)/" prefix "${file}")
+  set(folder ${CMAKE_MATCH_1})
+  file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^#include \"[^\"]+/[^\"]+\"")
+  foreach(line IN LISTS includes)
+    string(REGEX MATCH "\"([^/\"]+)/" included "${line}")
+    set(target ${CMAKE_MATCH_1})
+    if(target STREQUAL "towerflux" OR target STREQUAL folder OR
+       (file MATCHES "^tools/" AND target STREQUAL "common"))
+      continue()
+    endif()
+    message(SEND_ERROR "${file}: ${line} reaches past the public face")
+    math(EXPR faults "${faults} + 1")
+  endforeach()
+endforeach()
+list(APPEND files ${faces})
 list(LENGTH files count)
 if(faults GREATER 0)
   message(FATAL_ERROR "${faults} includes break the floors")

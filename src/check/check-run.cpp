@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "check/causes.h"
 #include "check/hour-steps.h"
+#include "check/physics.h"
 #include "check/views.h"
 #include "driver/control.h"
 #include "flux/hour.h"
@@ -25,12 +28,11 @@ namespace {
 
 // The names the program gives its input files; reports name them so even
 // when the check reads files of other names.
-constexpr const char* kControlName = "KVBMET.INP";
-constexpr const char* kTowerName = "TOWER.MET";
+constexpr const char* kControlName = kControlFileName;
+constexpr const char* kTowerName = kTowerFileName;
 
 // The tower data from the standard input, read through the same connection
 // as a file.
-constexpr std::string_view kStandardInputName = "-";
 constexpr const char* kStandardInputPath = "/dev/stdin";
 
 enum class Stage { OpenControl, OpenTower, Control, Tower, Hour };
@@ -296,27 +298,6 @@ bool holdsLetter(std::string_view text) {
   return false;
 }
 
-bool isTextError(const RunReport& report) {
-  switch (report.error) {
-    case IoError::IntegerOverflow:
-    case IoError::InvalidInteger:
-    case IoError::RealIndefinite:
-    case IoError::InvalidReal:
-    case IoError::RealOverflow:
-    case IoError::MultipleRadix:
-    case IoError::IllegalRadix:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string reportSummary(const RunReport& report) {
-  std::string text = "run-time error " + report.code;
-  if (!report.where.empty()) text += ": " + report.where;
-  return text + " - " + report.message;
-}
-
 // Where the first report stands in the files as given, and the notes that
 // name a likely cause beside it.
 struct ErrorPlace {
@@ -324,12 +305,12 @@ struct ErrorPlace {
   std::int64_t line{0};    // 0 when it cannot be told
   std::int64_t column{0};  // 0 when there is none
   std::string step;        // for an arithmetic failure: " at" and the assignment
-  std::string notes;       // placed note lines, for the standard error
-  std::string notesShown;  // the same notes in the account
+  std::vector<PlacedFinding> notes;  // for the standard error
+  std::string notesShown;            // the same notes in the account
 
   void note(const std::string& noteFile, std::int64_t noteLine, std::int64_t noteColumn,
             const std::string& message) {
-    notes += placedLine(noteFile, noteLine, noteColumn, "note", message);
+    notes.push_back({noteFile, noteLine, noteColumn, "note", "", message});
     notesShown += "  note        " + message + "\n";
   }
 };
@@ -374,7 +355,7 @@ void placeControlFault(ErrorPlace& at, const InputConnection& unit, ControlPart 
 // break in the format line of the control file.
 void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerReader& reader,
                      const RunReport& report, const CheckPaths& paths,
-                     std::int64_t formatLine) {
+                     std::int64_t formatLine, bool causeTold) {
   const ReadPlace& place = reader.lastRead().place;
   if (isFormatFault(report.error)) {
     at.file = paths.control;
@@ -385,8 +366,12 @@ void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerRea
     at.line = failedRecord(unit, reader);
     if (place.inRecord && place.firstColumn > 0) at.column = place.firstColumn;
   }
-  if (at.line == 1 && place.inRecord && isTextError(report) &&
-      holdsLetter(reader.lastRead().record))
+  if (at.line == 1 && place.inRecord && startsWithByteOrderMark(reader.lastRead().record))
+    at.note(paths.tower, 1, 1,
+            "the file starts with a byte-order mark (EF BB BF), which the program reads as "
+            "characters of the first field");
+  else if (at.line == 1 && place.inRecord && isNumberTextError(report.error) && !causeTold &&
+           holdsLetter(reader.lastRead().record))
     at.note(paths.tower, 1, 1,
             "the first line looks like a header line of column names; the program reads every "
             "line as an hour of data");
@@ -398,6 +383,64 @@ void placeTowerFault(ErrorPlace& at, const InputConnection& unit, const TowerRea
             "the format line has " + std::to_string(reals) + " real fields where MAXC " +
                 std::to_string(reader.MAXC()) + " needs " + std::to_string(reader.MAXC()) +
                 ": the read goes back into the format for the others");
+}
+
+// An unstable hour with both winds 0, a calm: with equal winds the program
+// takes the shear as U1/Z1, and that is 0.
+void noteCalm(ErrorPlace& at, const HourTrace& trace, const HourRecord& record,
+              const ControlData& control, const std::vector<FieldSeen>& fields) {
+  const std::size_t U1 = static_cast<std::size_t>(control.ICOL[1]);
+  const std::size_t U2 = static_cast<std::size_t>(control.ICOL[4]);
+  if (!trace.failed || trace.report.code != "M6103" || U1 < 1 || U1 > 7 || U2 < 1 ||
+      U2 > 7 || record.V[U1 - 1] != 0.0f || record.V[U2 - 1] != 0.0f ||
+      trace.step.find("U2 equals U1") == std::string_view::npos)
+    return;
+  const std::int64_t column = U1 + 1 < fields.size() ? fields[U1 + 1].column : 0;
+  at.note(at.file, at.line, column,
+          "U1 and U2 are both 0, a calm, in an unstable hour (TH2 below TH1): with equal winds "
+          "the program takes the wind shear as U1/Z1, which is 0 here, and divides by it");
+}
+
+// Lines that end with CR alone, told at the first of them with the number
+// of records the program reads from the whole file.
+void tellLoneCRs(const LineEndScan& scan, const std::string& file, Findings& findings) {
+  if (scan.loneCRs() == 0) return;
+  const std::int64_t records = scan.records();
+  findings.add(file, {FindingKind::LineEnd, scan.firstLine(), scan.firstColumn(),
+                      std::to_string(scan.loneCRs()) +
+                          (scan.loneCRs() == 1 ? " line ends" : " lines end") +
+                          " with CR alone, as old Mac tools write them: the program ends a "
+                          "record only at LF and reads the whole file as " +
+                          std::to_string(records) + (records == 1 ? " record" : " records")});
+}
+
+// The line ends of a file read in blocks; nothing when it cannot be read,
+// which the program's own open then reports. Only a regular file is read
+// twice: the data of a pipe would be gone for the program's reader.
+LineEndScan scanFile(const std::string& path) {
+  LineEndScan scan;
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return scan;
+  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+    char block[1 << 16];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+      scan.feed(std::string_view(block, n));
+    std::fclose(in);
+  }
+  return scan;
+}
+
+// A directory given for a file: the program's report says only that access
+// is not allowed.
+void noteDirectory(ErrorPlace& at, const std::string& path, const char* name) {
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(path, ignored)) return;
+  const std::string inside = (std::filesystem::path(path) / name).string();
+  at.note(path, 0, 0,
+          path + " is a directory, not a file" +
+              (std::filesystem::is_regular_file(inside, ignored)
+                   ? ": name the file in it, as " + inside
+                   : std::string(": name the file to read")));
 }
 
 }  // namespace
@@ -417,12 +460,21 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
   std::unique_ptr<TowerReader> reader;
   Findings findings;
   std::unique_ptr<TowerQuality> quality;
+  std::unique_ptr<TowerPhysics> physics;
   std::int64_t formatLine = 0;
   ErrorPlace at;
   std::string controlBytes, unused;
   readWholeFile(paths.control, controlBytes, unused);
-  const bool towerFromInput = paths.tower == kStandardInputName;
+  const bool towerFromInput = paths.towerFromStandardInput;
   bool traced = false;
+  {
+    LineEndScan controlEnds;
+    controlEnds.feed(controlBytes);
+    tellLoneCRs(controlEnds, paths.control, findings);
+  }
+  // The tower data from the standard input are read once, by the program's
+  // reader; only a named regular file is scanned for its line ends.
+  if (!towerFromInput) tellLoneCRs(scanFile(paths.tower), paths.tower, findings);
 
   try {
     connectInputFile(controlUnit, paths.control.c_str());
@@ -437,6 +489,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
     reader = std::make_unique<TowerReader>(towerUnit, control);
     quality = std::make_unique<TowerQuality>(control, ranges, towerUnit, paths.tower, findings);
     reader->watchFields(quality.get());
+    physics = std::make_unique<TowerPhysics>(control, ranges, paths.tower, findings);
     // The terms of the control data kept from hour to hour, as the run
     // keeps them.
     ControlTerms terms;
@@ -465,6 +518,7 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
       if (counts.hours == 1 || result.HO > counts.highestHO) counts.highestHO = result.HO;
       if (needsCaution(result) && counts.cautionCount++ < kCautionsListed)
         counts.cautions.push_back(result);
+      physics->hourRead(quality->hourSeen(), line, &result);
     }
   } catch (RunReport& report) {
     switch (stage) {
@@ -472,11 +526,13 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
         report.where = std::string("OPEN(") + kControlName + ")";
         where = "  where       opening " + paths.control + " as " + kControlName + "\n";
         at.file = paths.control;
+        noteDirectory(at, paths.control, kControlName);
         break;
       case Stage::OpenTower:
         report.where = std::string("OPEN(") + kTowerName + ")";
         where = "  where       opening " + paths.tower + " as " + kTowerName + "\n";
         at.file = paths.tower;
+        noteDirectory(at, paths.tower, kTowerName);
         break;
       case Stage::Control:
         where = whereInControl(controlUnit, part, control, report, paths.control);
@@ -486,7 +542,12 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
         if (reader) {
           where = whereInTower(towerUnit, *reader, control, report, counts.hours + 1,
                                paths.tower);
-          placeTowerFault(at, towerUnit, *reader, report, paths, formatLine);
+          const ReadPlace& place = reader->lastRead().place;
+          if (place.inRecord && !isFormatFault(report.error))
+            quality->readFailed(reader->lastRead().record, failedRecord(towerUnit, *reader),
+                                place.firstColumn > 0 ? place.lastColumn : 0);
+          placeTowerFault(at, towerUnit, *reader, report, paths, formatLine,
+                          quality->causeTold());
         }
         break;
       case Stage::Hour: {
@@ -495,11 +556,15 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
         at.file = paths.tower;
         at.line = towerUnit.records;
         if (trace.failed) at.step = " at " + std::string(trace.step);
+        noteCalm(at, trace, record, control, quality->fields());
+        physics->hourRead(quality->hourSeen(), at.line, nullptr);
         break;
       }
     }
     reports.push_back(report);
   }
+  if (quality) quality->finish();
+  if (physics) physics->finish();
   // The program closes its input files in the order of connection at every
   // end; a failing close is a report of its own.
   for (InputConnection* unit : {&controlUnit, &towerUnit}) {
@@ -510,17 +575,30 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
     }
   }
 
+  if (views.lastRecord >= views.firstRecord && views.lastRecord > towerUnit.records) {
+    const std::int64_t first = std::max(views.firstRecord, towerUnit.records + 1);
+    outcome.views += (first == views.lastRecord ? "record " + std::to_string(first)
+                                                : "records " + std::to_string(first) + "-" +
+                                                      std::to_string(views.lastRecord)) +
+                     (!reports.empty() ? ": not reached, the run stops before"
+                      : towerUnit.records == 1
+                          ? ": past the end of the tower data, which hold 1 record"
+                          : ": past the end of the tower data, which hold " +
+                                std::to_string(towerUnit.records) + " records") +
+                     "\n";
+  }
   if (views.traceWanted && !traced)
     outcome.views += "hour day " + std::to_string(views.IDAY) + " hour " +
                      std::to_string(views.IHOUR) + ": not among the hours read\n";
-  outcome.findings = findings.lines();
+  outcome.placed = findings.placed();
   outcome.warnings = findings.total();
   if (!reports.empty()) {
     if (at.file.empty()) at.file = paths.tower;
-    outcome.findings +=
-        placedLine(at.file, at.line, at.column, "error", reportSummary(reports.front()) + at.step) +
-        at.notes;
+    outcome.placed.push_back({at.file, at.line, at.column, "error", reports.front().code,
+                              reportLine(reports.front()) + at.step});
+    outcome.placed.insert(outcome.placed.end(), at.notes.begin(), at.notes.end());
   }
+  outcome.findings = placedLines(outcome.placed);
 
   std::string& out = outcome.text;
   out += "control file  " + paths.control + "\n";

@@ -5,12 +5,16 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "check/findings.h"
 #include "check/quality.h"
 
 struct CheckPaths {
   std::string control{"KVBMET.INP"};
-  std::string tower{"TOWER.MET"};  // "-" for the standard input
+  std::string tower{"TOWER.MET"};
+  // The tower data come from the standard input; tower only names them.
+  bool towerFromStandardInput{false};
 };
 
 // What a user asked to see of the data beside the account.
@@ -29,6 +33,7 @@ struct CheckOutcome {
   std::string views;      // the records and the hour asked for, for the standard output
   std::string text;       // the account of the run, for the standard output
   std::string findings;   // the warning and error lines, for the standard error
+  std::vector<PlacedFinding> placed;  // the same lines, one finding each
   std::size_t warnings{0};
   bool normalEnd{false};  // the program would end with exit status 0
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "check/causes.h"
 #include "write/shortest-real.h"
 
 namespace {
@@ -175,7 +176,90 @@ bool TowerQuality::matters(std::size_t item) const {
 
 void TowerQuality::startRead() {
   places_.assign(9, FieldSeen{});
-  hourEmpty_ = false;
+  hourEmpty_ = hourComment_ = hourShifted_ = false;
+  radixItems_ = 0;
+  hour_ = HourSeen{};
+}
+
+void TowerQuality::startRecord(std::string_view record, std::int64_t line) {
+  recordLine_ = line;
+  recordText_.assign(record);
+  shortTold_ = false;
+  furthestColumn_ = 0;
+  recordCause_ = Cause::None;
+  recordCommas_ = record.find(',') != std::string_view::npos;
+  recordEmpty_ = record.find_first_not_of(" \t") == std::string_view::npos;
+  // Tabs separate comma-separated values as blanks do; only in fixed
+  // columns do they shift the fields after them.
+  tabColumn_ = recordCommas_ ? 0 : tabColumn(record);
+  if (recordEmpty_) {
+    add(FindingKind::EmptyRecord, line, 0,
+        record.empty() ? "empty record: it is read as day 0 hour 0 with every value 0"
+                       : "record of blanks only: it is read as day 0 hour 0 with every "
+                         "value 0");
+    return;
+  }
+  if (const std::int64_t mark = commentColumn(record)) {
+    add(FindingKind::Comment, line, mark,
+        "the record begins with \"" + std::string(1, record[static_cast<std::size_t>(mark - 1)]) +
+            "\" and looks like a comment line; the program reads it as data");
+    recordCause_ = Cause::Comment;
+    return;
+  }
+  if (const NumberText number = decimalComma(record); number.column > 0) {
+    add(FindingKind::DecimalComma, line, number.column,
+        std::string(number.text) +
+            " looks like a decimal comma: the program ends a number at a comma, so this "
+            "record's values are not the ones written");
+    recordCause_ = Cause::Shifted;
+  }
+}
+
+void TowerQuality::endRecord() {
+  if (recordLine_ == 0 || recordEmpty_ || recordCause_ != Cause::None || furthestColumn_ <= 0)
+    return;
+  const std::size_t end = recordText_.find_last_not_of(" \t");
+  const auto length = static_cast<std::int64_t>(end == std::string::npos ? 0 : end + 1);
+  if (static_cast<double>(length) <=
+      ranges_.limits.longRecord * static_cast<double>(furthestColumn_))
+    return;
+  if (longRecords_++ == 0) firstLong_ = {recordLine_, furthestColumn_, length};
+}
+
+void TowerQuality::finish() {
+  endRecord();
+  recordLine_ = 0;
+  if (longRecords_ == 0) return;
+  add(FindingKind::LongRecord, firstLong_.line, firstLong_.read + 1,
+      "the record holds " + std::to_string(firstLong_.length) +
+          " characters where the format reads " + std::to_string(firstLong_.read) +
+          (longRecords_ > 1 ? ", as do " + std::to_string(longRecords_ - 1) +
+                                  (longRecords_ == 2 ? " more record" : " more records")
+                            : std::string()) +
+          ": the format line may not describe the columns of the data");
+  longRecords_ = 0;
+}
+
+void TowerQuality::tellTab(std::int64_t line) {
+  add(FindingKind::Tab, line, tabColumn_,
+      "a tab at column " + std::to_string(tabColumn_) +
+          ": the columns after it are not where the format expects them");
+  tabColumn_ = 0;
+  recordCause_ = Cause::Shifted;
+}
+
+void TowerQuality::readFailed(std::string_view record, std::int64_t line,
+                              std::int64_t lastColumn) {
+  if (line != recordLine_) {
+    endRecord();
+    startRecord(record, line);
+  }
+  if (recordCause_ == Cause::None && tabColumn_ > 0 &&
+      (lastColumn == 0 || tabColumn_ <= lastColumn))
+    tellTab(line);
+  tabColumn_ = 0;
+  // A record the read did not finish has no length to judge.
+  furthestColumn_ = 0;
 }
 
 void TowerQuality::fieldRead(const ReadPlace& place, const Element& field,
@@ -192,27 +276,27 @@ void TowerQuality::fieldRead(const ReadPlace& place, const Element& field,
                                  static_cast<std::size_t>(length)));
   }
   if (line != recordLine_) {
-    recordLine_ = line;
-    recordText_.assign(record);
-    shortTold_ = false;
-    recordCommas_ = record.find(',') != std::string_view::npos;
-    recordEmpty_ = record.find_first_not_of(" \t") == std::string_view::npos;
-    if (recordEmpty_)
-      add(FindingKind::EmptyRecord, line, 0,
-          record.empty() ? "empty record: it is read as day 0 hour 0 with every value 0"
-                         : "record of blanks only: it is read as day 0 hour 0 with every "
-                           "value 0");
+    endRecord();
+    startRecord(record, line);
   }
+  furthestColumn_ = std::max(furthestColumn_, place.lastColumn);
   if (recordEmpty_) {
     hourEmpty_ = true;
     return;
   }
+  if (recordCause_ == Cause::Comment) hourComment_ = true;
+  if (recordCause_ == Cause::None && tabColumn_ > 0 && tabColumn_ <= place.lastColumn)
+    tellTab(line);
+  if (recordCause_ == Cause::Shifted) hourShifted_ = true;
+  if (recordCause_ != Cause::None) return;
   if (!matters(place.item)) return;
   const auto length = static_cast<std::int64_t>(record.size());
   const std::int64_t first = place.firstColumn, last = place.lastColumn;
   const std::int64_t taken = std::max<std::int64_t>(0, last - first + 1);
   const std::string_view text = record.substr(static_cast<std::size_t>(first - 1),
                                               static_cast<std::size_t>(taken));
+  if (field.edit == Edit::I && place.item < 2 && text.find('#') != std::string_view::npos)
+    radixItems_ |= static_cast<std::uint8_t>(1u << place.item);
   const bool endedByComma = last < length && record[static_cast<std::size_t>(last)] == ',' &&
                             taken < field.width;
   const std::string quantity = itemQuantity(place.item, control_);
@@ -244,18 +328,29 @@ void TowerQuality::fieldRead(const ReadPlace& place, const Element& field,
 }
 
 void TowerQuality::hourRead(const HourRecord& record) {
-  if (hourEmpty_) {
-    // An empty record is told once; its zeros would only repeat it.
+  if (hourEmpty_ || hourComment_) {
+    // An empty record, or a comment line, is told once; its zeros would
+    // only repeat it.
     havePrevious_ = false;
     return;
   }
   checkSequence(record);
+  for (std::size_t item = 0; item < 2; ++item)
+    if (radixItems_ >> item & 1u) {
+      const FieldSeen& at = places_[item];
+      add(FindingKind::Radix, at.line, at.column,
+          "the field \"" + at.text + "\" of " + itemQuantity(item, control_) +
+              " holds \"#\", so the program reads it as a radix constant, here " +
+              std::to_string(item == 0 ? record.IDAY : record.IHOUR));
+    }
+  if (hourShifted_) return;
   checkValues(record);
 }
 
 void TowerQuality::checkSequence(const HourRecord& record) {
   const FieldSeen& day = places_[0];
   const FieldSeen& hour = places_[1];
+  hour_.line = day.line;
   const bool hourFits = record.IHOUR >= 1 && record.IHOUR <= 24;
   const bool dayFits = record.IDAY >= 1 && record.IDAY <= 366;
   if (!hourFits)
@@ -272,6 +367,7 @@ void TowerQuality::checkSequence(const HourRecord& record) {
   if (havePrevious_ && record.IDAY == 1 && previousDay_ >= 365)
     yearBase_ += std::int64_t{previousDay_} * 24;
   const std::int64_t index = yearBase_ + (std::int64_t{record.IDAY} - 1) * 24 + record.IHOUR - 1;
+  hour_.index = index;
   if (havePrevious_) {
     const std::string before = "day " + std::to_string(previousDay_) + " hour " +
                                std::to_string(previousHour_) + " (line " +
@@ -335,6 +431,13 @@ void TowerQuality::checkValues(const HourRecord& record) {
             named(v) + " is a usual missing-value code, read as a value");
         v.told = true;
       }
+  // What the checks over several hours may use: the values read, and
+  // (below) those among them that are told of nothing.
+  hour_.judged = true;
+  for (std::vector<Value>* group : {&temperatures, &winds})
+    for (const Value& v : *group)
+      hour_.slots[static_cast<std::size_t>(v.slot)] = {v.value, v.at.line, v.at.column,
+                                                       !v.told, false};
 
   bool allCelsius = true, anyLeft = false;
   for (const Value& v : temperatures)
@@ -381,6 +484,10 @@ void TowerQuality::checkValues(const HourRecord& record) {
               ? named(u) + " is negative: a wind speed is 0 or more"
               : named(u) + " lies outside " + number(u.range->low) + " to " +
                     number(u.range->high) + " m/s");
+  for (std::vector<Value>* group : {&temperatures, &winds})
+    for (const Value& v : *group)
+      hour_.slots[static_cast<std::size_t>(v.slot)].plausible =
+          !v.told && within(v.value, *v.range);
   std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/findings.h"
+#include "check/limits.h"
 #include "flux/records.h"
 #include "io/input-connection.h"
 #include "read/read-formatted.h"
@@ -28,6 +29,8 @@ struct PlausibleRanges {
   std::array<PlausibleRange, 4> T{{{200, 340}, {200, 340}, {200, 340}, {200, 340}}};
   std::array<PlausibleRange, 2> U{{{0, 60}, {0, 60}}};
   std::array<PlausibleRange, 4> Z{{{1e-5, 5}, {0.1, 1000}, {0.1, 1000}, {0.1, 1000}}};
+  // The steps, counts and ratios of the physical checks.
+  PhysicalLimits limits;
 
   // Takes "NAME=LOW:HIGH"; false with the reason when it is none such.
   bool set(std::string_view setting, std::string& problem);
@@ -61,6 +64,24 @@ struct FieldSeen {
   bool toldAsZero{false};      // already told as empty or cut off
 };
 
+// One reading of an hour as the checks of the values left it.
+struct Reading {
+  float value{0.0f};
+  std::int64_t line{0};
+  std::int64_t column{0};
+  bool read{false};       // a reading: neither an empty field nor a missing-value code
+  bool plausible{false};  // read, and nothing told of it
+};
+
+// An hour as the checks of the fields, the sequence and the values saw it,
+// for the checks over several hours.
+struct HourSeen {
+  bool judged{false};     // its values were judged: a record of data
+  std::int64_t line{0};   // of IDAY
+  std::int64_t index{-1}; // hours since the first hour of the first day; -1 out of sequence
+  std::array<Reading, 7> slots{};  // in slot order: T1 U1 T2 CARRY U2 T3 T0
+};
+
 // Watches the fields of the tower reads and then each hour read.
 class TowerQuality final : public FieldWatcher {
  public:
@@ -72,6 +93,16 @@ class TowerQuality final : public FieldWatcher {
   void fieldRead(const ReadPlace& place, const Element& field, std::string_view record) override;
   // After a read that gave an hour.
   void hourRead(const HourRecord& record);
+  // After a read that ended the run: what the failing record shows, if no
+  // field of it was seen (the first failed), and a tab up to the last
+  // column of the field that failed (0: anywhere).
+  void readFailed(std::string_view record, std::int64_t line, std::int64_t lastColumn);
+  // At the end of the tower data, or of the run.
+  void finish();
+  // The hour last read, as seen.
+  const HourSeen& hourSeen() const { return hour_; }
+  // A cause is told of the record last seen.
+  bool causeTold() const { return recordCause_ != Cause::None; }
   // The fields of the read last made, by item: IDAY, IHOUR, V(1) ...
   const std::vector<FieldSeen>& fields() const { return places_; }
   // The text of the record last seen.
@@ -81,6 +112,9 @@ class TowerQuality final : public FieldWatcher {
   void add(FindingKind kind, std::int64_t line, std::int64_t column, std::string message);
   void add(Finding finding);
   bool matters(std::size_t item) const;
+  void startRecord(std::string_view record, std::int64_t line);
+  void tellTab(std::int64_t line);
+  void endRecord();
   void checkSequence(const HourRecord& record);
   void checkValues(const HourRecord& record);
 
@@ -97,6 +131,22 @@ class TowerQuality final : public FieldWatcher {
   bool recordCommas_{false};
   bool shortTold_{false};
   bool hourEmpty_{false};           // the read met an empty record
+  bool hourComment_{false};         // ... a record that looks like a comment line
+  bool hourShifted_{false};         // ... a record whose columns a cause has shifted
+  // A cause told of the record last seen, which its fields are not judged
+  // beside: a comment line is no hour, shifted columns leave values that
+  // mean nothing.
+  enum class Cause { None, Comment, Shifted };
+  Cause recordCause_{Cause::None};
+  std::uint8_t radixItems_{0};      // bit 0 IDAY, bit 1 IHOUR: a field with "#"
+  std::int64_t tabColumn_{0};       // of the record's first tab, while untold
+  std::int64_t furthestColumn_{0};  // the last column read of the record
+  std::int64_t longRecords_{0};     // far longer than the columns read
+  struct LongRecord {
+    std::int64_t line{0}, read{0}, length{0};  // the columns read, the characters held
+  };
+  LongRecord firstLong_;            // the first of them
+  HourSeen hour_;
 
   bool havePrevious_{false};
   std::int32_t previousDay_{0}, previousHour_{0};

@@ -12,6 +12,11 @@
 #include "read/planned-read.h"
 #include "read/read-formatted.h"
 
+// The names of the two input files, as the program opens them and as its
+// reports name them.
+inline constexpr const char* kControlFileName = "KVBMET.INP";
+inline constexpr const char* kTowerFileName = "TOWER.MET";
+
 // The three parts of the control file, in the order they are read.
 enum class ControlPart { Heights, Slots, FormatLine, Done };
 

@@ -49,8 +49,8 @@ void startStatement(UnitTable& units, StatementKind kind, std::string_view name)
 
 std::string_view unitName(int unit) {
   switch (unit) {
-    case kControlUnit: return "KVBMET.INP";
-    case kTowerUnit: return "TOWER.MET";
+    case kControlUnit: return kControlFileName;
+    case kTowerUnit: return kTowerFileName;
     case kAsciiUnit: return AsciiOutputFile::kName;
     case kBinaryUnit: return BinaryOutputFile::kName;
   }
@@ -82,10 +82,10 @@ void runHours(UnitTable& units) {
   // the first: a unit that is connected is always closed.
   startStatement(units, StatementKind::Open, unitName(kControlUnit));
   units.connected.reserve(3);
-  connectInputFile(units.control, "KVBMET.INP");
+  connectInputFile(units.control, kControlFileName);
   units.connected.push_back(kControlUnit);
   startStatement(units, StatementKind::Open, unitName(kTowerUnit));
-  connectInputFile(units.tower, "TOWER.MET");
+  connectInputFile(units.tower, kTowerFileName);
   units.connected.push_back(kTowerUnit);
 
   startStatement(units, StatementKind::Write, units.console.output.name);

@@ -3,13 +3,14 @@
 // stored values of the extended computation or says it cannot.
 #pragma once
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+
+#include "arithmetic/bit-cast.h"
 
 // The values of the pass. Each is a double and what is known of its
 // distance from the extended value V that the exact computation holds at
@@ -425,17 +426,17 @@ struct BoundedArithmetic {
   // A finite normal double: its exponent field is neither 0 nor all ones,
   // tested as one unsigned comparison.
   static bool normal(double x) {
-    const std::uint64_t exponent = std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000u;
+    const std::uint64_t exponent = bitCast<std::uint64_t>(x) & 0x7FF0000000000000u;
     return exponent - 0x0010000000000000u < 0x7FE0000000000000u;
   }
   static bool powerOfTwo(double x) {
-    return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 52) - 1)) == 0;
+    return (bitCast<std::uint64_t>(x) & ((std::uint64_t{1} << 52) - 1)) == 0;
   }
   // An exact quotient of stored floats has no more significant bits than
   // its dividend; only a quotient of at most 25 is tested for exactness,
   // and any other keeps its rounding bound, which is always safe.
   static bool shortQuotient(double x) {
-    return (std::bit_cast<std::uint64_t>(x) & ((std::uint64_t{1} << 28) - 1)) == 0;
+    return (bitCast<std::uint64_t>(x) & ((std::uint64_t{1} << 28) - 1)) == 0;
   }
 
   static PairValue twoSum(double a, double b) {
@@ -512,13 +513,13 @@ struct BoundedArithmetic {
     const float f = static_cast<float>(r);
     // Taken without a branch: whether the bound is 0 is as good as random
     // where it comes of an exact quotient.
-    const double widening = std::bit_cast<double>(
-        std::bit_cast<std::uint64_t>(0x1p-52 * std::fabs(r)) & (std::uint64_t{0} - widen));
+    const double widening = bitCast<double>(
+        bitCast<std::uint64_t>(0x1p-52 * std::fabs(r)) & (std::uint64_t{0} - widen));
     const double reach = bound * (1.0 + 0x1p-50) + widening;
     const float low = static_cast<float>(r - reach);
     const float high = static_cast<float>(-(-r - reach));
-    const std::uint32_t lowBits = std::bit_cast<std::uint32_t>(low);
-    doubtIf(!(lowBits == std::bit_cast<std::uint32_t>(high) &&
+    const std::uint32_t lowBits = bitCast<std::uint32_t>(low);
+    doubtIf(!(lowBits == bitCast<std::uint32_t>(high) &&
               (lowBits & 0x7F800000u) != 0x7F800000u));
     return f;
   }

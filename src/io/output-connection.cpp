@@ -10,6 +10,10 @@ namespace {
 
 void writeOut(OutputConnection& unit, const char* data, std::size_t n) {
   if (n == 0) return;
+  if (unit.memory) {
+    unit.memory->append(data, n);
+    return;
+  }
   unit.writeFailed = true;
   writeBlock(unit.handle, data, n, unit.statement, unit.name);
   unit.writeFailed = false;
@@ -68,6 +72,11 @@ void connectTextOutput(OutputConnection& unit, platform::Handle handle, std::str
   unit.name = std::string(name);
   unit.handle = handle;
   unit.capacity = kFileBufferSize;
+}
+
+void connectMemoryOutput(OutputConnection& unit, std::string& memory, std::string_view name) {
+  connectTextOutput(unit, platform::kNoHandle, name);
+  unit.memory = &memory;
 }
 
 void appendBlanks(OutputConnection& unit, std::size_t n) {

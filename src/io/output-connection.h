@@ -32,6 +32,9 @@ struct OutputConnection {
   bool writeFailed{false};
   // The statement whose writes may fail: WRITE, or CLOSE at the end of the run.
   StatementKind statement{StatementKind::Write};
+  // When set, what would be written to the handle is appended here instead:
+  // a file's bytes made in storage, the same bytes a run writes.
+  std::string* memory{nullptr};
 };
 
 // Standard output as console output, named "CON", line not open.
@@ -39,6 +42,9 @@ void connectConsoleOutput(OutputConnection& unit);
 
 // An opened text file with its 1024-byte buffer, empty.
 void connectTextOutput(OutputConnection& unit, platform::Handle handle, std::string_view name);
+
+// A text file made in storage: its bytes are appended to memory.
+void connectMemoryOutput(OutputConnection& unit, std::string& memory, std::string_view name);
 
 // A new record: nothing placed, nothing owed.
 inline void startRecord(OutputConnection& unit) {

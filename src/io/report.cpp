@@ -151,6 +151,12 @@ std::string reportText(const RunReport& report) {
   return text;
 }
 
+std::string reportLine(const RunReport& report) {
+  std::string text = "run-time error " + report.code;
+  if (!report.where.empty()) text += ": " + report.where;
+  return text + " - " + report.message;
+}
+
 void writeReport(const RunReport& report) { reportPieces(report, writePiece); }
 
 void writeIoReport(IoError number, StatementKind kind, std::string_view name) {

@@ -64,6 +64,12 @@ constexpr bool isFormatFault(IoError error) {
   return error >= IoError::FormatIntegerExpected && error <= IoError::FormatIntegerOutOfRange;
 }
 
+// A field's text that is no number of the field's kind, or too large for it.
+constexpr bool isNumberTextError(IoError error) {
+  return (error >= IoError::IntegerOverflow && error <= IoError::RealOverflow) ||
+         error == IoError::MultipleRadix || error == IoError::IllegalRadix;
+}
+
 // A failure that ends the run. Raised where it is found, caught only by the
 // run driver, which writes it and then closes the run as at a normal end.
 struct RunReport {
@@ -92,6 +98,9 @@ RunReport ioReport(IoError number, StatementKind kind, std::string_view name);
 
 // The bytes of a report as they reach the standard error stream.
 std::string reportText(const RunReport& report);
+
+// The report on one line: "run-time error CODE: WHERE - MESSAGE".
+std::string reportLine(const RunReport& report);
 
 // Writes the report of a failed input or output statement straight from its
 // parts, building nothing: the report for exhausted storage must still go out

@@ -11,6 +11,12 @@ void AsciiOutputFile::connect() {
   writing_ = opened.created;
 }
 
+void AsciiOutputFile::connect(std::string& memory) {
+  connectMemoryOutput(unit_, memory, kName);
+  connected_ = true;
+  writing_ = true;
+}
+
 void AsciiOutputFile::writeRecord(const HourResult& result) {
   if (!writing_) {
     // The old contents go only now, whatever their length; a file that may
@@ -31,6 +37,7 @@ void AsciiOutputFile::close() {
     writing_ = false;
     writeBuffer(unit_);
   }
+  if (unit_.memory) return;
   platform::Handle handle = unit_.handle;
   unit_.handle = platform::kNoHandle;
   int err = platform::closeHandle(handle);

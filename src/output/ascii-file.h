@@ -1,6 +1,8 @@
 // The ASCII output file TOWER.ASC: one fixed-column line per hour.
 #pragma once
 
+#include <string>
+
 #include "flux/records.h"
 #include "io/output-connection.h"
 
@@ -11,6 +13,9 @@ class AsciiOutputFile {
   // Opens TOWER.ASC, or creates it empty; writes nothing. An existing file
   // keeps its contents until the first line.
   void connect();
+  // Makes the file in storage instead: its bytes, those a run writes into a
+  // new TOWER.ASC, are appended to memory.
+  void connect(std::string& memory);
 
   // Places one 72-byte line: IDAY and IHOUR in I5, CARRY, U2, THB12, THB03,
   // DTHDZ and HO in F10.3, then CR LF. The first line of a file that existed

@@ -22,6 +22,13 @@ void BinaryOutputFile::connect() {
   count_ = 0;
 }
 
+void BinaryOutputFile::connect(std::string& memory) {
+  memory_ = &memory;
+  writing_ = true;
+  markerPending_ = true;
+  count_ = 0;
+}
+
 void BinaryOutputFile::writeRecord(const HourResult& result) {
   // Only the first record finds the marker pending, and only it may still
   // have the file to cut: the hours after it test one flag.
@@ -52,6 +59,12 @@ void BinaryOutputFile::writeRecord(const HourResult& result) {
 }
 
 void BinaryOutputFile::close() {
+  if (memory_) {
+    // A file in storage ends as a file does, with no handle to give back.
+    finish();
+    memory_ = nullptr;
+    return;
+  }
   if (handle_ == platform::kNoHandle) return;
   // The handle is given back even when the last block is refused and the
   // report leaves this function early.
@@ -62,19 +75,22 @@ void BinaryOutputFile::close() {
       handle = platform::kNoHandle;
     }
   } guard{handle_};
-  if (writing_ && !refused_) {
-    if (markerPending_) {
-      place({&kFileMarker, 1}, StatementKind::Close);
-      markerPending_ = false;
-    }
-    place({&kEndMarker, 1}, StatementKind::Close);
-    writeBlockOut(count_, StatementKind::Close);
-    writing_ = false;
-  }
+  finish();
   platform::Handle handle = handle_;
   handle_ = platform::kNoHandle;
   int err = platform::closeHandle(handle);
   if (err != 0) raiseIoFailure(writeFailureNumber(err), StatementKind::Close, kName);
+}
+
+void BinaryOutputFile::finish() {
+  if (!writing_ || refused_) return;
+  if (markerPending_) {
+    place({&kFileMarker, 1}, StatementKind::Close);
+    markerPending_ = false;
+  }
+  place({&kEndMarker, 1}, StatementKind::Close);
+  writeBlockOut(count_, StatementKind::Close);
+  writing_ = false;
 }
 
 void BinaryOutputFile::place(std::span<const std::uint8_t> bytes, StatementKind kind) {
@@ -92,6 +108,10 @@ void BinaryOutputFile::writeBlockOut(std::size_t count, StatementKind kind) {
   // The block is emptied first: a refused write loses its bytes rather
   // than offering them to the file again.
   count_ = 0;
+  if (memory_) {
+    memory_->append(reinterpret_cast<const char*>(block_.data()), count);
+    return;
+  }
   refused_ = true;
   writeBlock(handle_, reinterpret_cast<const char*>(block_.data()), count, kind, kName);
   refused_ = false;

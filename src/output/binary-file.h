@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "flux/records.h"
 #include "io/platform.h"
@@ -27,6 +28,9 @@ class BinaryOutputFile {
   // Opens an existing file in place or creates a new one; writes nothing.
   // A refusal raises the open report naming OPEN.
   void connect();
+  // Makes the file in storage instead: its bytes, those a run writes into a
+  // new TOWER.BIN, are appended to memory.
+  void connect(std::string& memory);
   // Places one framed hourly record in the block, the file marker before
   // the first one; an existing file is cut to length 0 at its first record.
   // A refused cut or block write raises its report naming WRITE.
@@ -36,6 +40,9 @@ class BinaryOutputFile {
   void close();
 
  private:
+  // The end of a file this run writes: the marker if still pending, the end
+  // marker and the last block.
+  void finish();
   void place(std::span<const std::uint8_t> bytes, StatementKind kind);
   void writeBlockOut(std::size_t count, StatementKind kind);
 
@@ -47,4 +54,5 @@ class BinaryOutputFile {
   // Set while a cut or block write is under way and left set when it is
   // refused: the run then ends, and its closing leaves the file alone.
   bool refused_{false};
+  std::string* memory_{nullptr};  // the file made in storage, if it is
 };

@@ -1,7 +1,7 @@
 // Hourly results to and from their bytes in TOWER.BIN.
 #include "output/binary-hour.h"
 
-#include <bit>
+#include "arithmetic/bit-cast.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ std::uint32_t getWord(const std::uint8_t* at) {
 void encodeHourResult(const HourResult& result, std::uint8_t* out) {
   // The reals go through their bit patterns, never through a conversion,
   // so a signalling NaN is not quietened on the way.
-  putWord(out, std::bit_cast<std::uint32_t>(result.IDAY));
-  putWord(out + 4, std::bit_cast<std::uint32_t>(result.IHOUR));
-  putWord(out + 8, std::bit_cast<std::uint32_t>(result.CARRY));
-  putWord(out + 12, std::bit_cast<std::uint32_t>(result.U2));
-  putWord(out + 16, std::bit_cast<std::uint32_t>(result.THB12));
-  putWord(out + 20, std::bit_cast<std::uint32_t>(result.THB03));
-  putWord(out + 24, std::bit_cast<std::uint32_t>(result.DTHDZ));
-  putWord(out + 28, std::bit_cast<std::uint32_t>(result.HO));
+  putWord(out, bitCast<std::uint32_t>(result.IDAY));
+  putWord(out + 4, bitCast<std::uint32_t>(result.IHOUR));
+  putWord(out + 8, bitCast<std::uint32_t>(result.CARRY));
+  putWord(out + 12, bitCast<std::uint32_t>(result.U2));
+  putWord(out + 16, bitCast<std::uint32_t>(result.THB12));
+  putWord(out + 20, bitCast<std::uint32_t>(result.THB03));
+  putWord(out + 24, bitCast<std::uint32_t>(result.DTHDZ));
+  putWord(out + 28, bitCast<std::uint32_t>(result.HO));
 }
 
 HourBytes encodeHourResult(const HourResult& result) {
@@ -38,16 +38,17 @@ HourBytes encodeHourResult(const HourResult& result) {
   return bytes;
 }
 
-HourResult decodeHourResult(const HourBytes& bytes) {
-  const std::uint8_t* at = bytes.data();
+HourResult decodeHourResult(const HourBytes& bytes) { return decodeHourResult(bytes.data()); }
+
+HourResult decodeHourResult(const std::uint8_t* at) {
   HourResult result;
-  result.IDAY = std::bit_cast<std::int32_t>(getWord(at));
-  result.IHOUR = std::bit_cast<std::int32_t>(getWord(at + 4));
-  result.CARRY = std::bit_cast<float>(getWord(at + 8));
-  result.U2 = std::bit_cast<float>(getWord(at + 12));
-  result.THB12 = std::bit_cast<float>(getWord(at + 16));
-  result.THB03 = std::bit_cast<float>(getWord(at + 20));
-  result.DTHDZ = std::bit_cast<float>(getWord(at + 24));
-  result.HO = std::bit_cast<float>(getWord(at + 28));
+  result.IDAY = bitCast<std::int32_t>(getWord(at));
+  result.IHOUR = bitCast<std::int32_t>(getWord(at + 4));
+  result.CARRY = bitCast<float>(getWord(at + 8));
+  result.U2 = bitCast<float>(getWord(at + 12));
+  result.THB12 = bitCast<float>(getWord(at + 16));
+  result.THB03 = bitCast<float>(getWord(at + 20));
+  result.DTHDZ = bitCast<float>(getWord(at + 24));
+  result.HO = bitCast<float>(getWord(at + 28));
   return result;
 }

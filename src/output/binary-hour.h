@@ -17,3 +17,5 @@ HourBytes encodeHourResult(const HourResult& result);
 // The same 32 bytes written to out, which must have room for them.
 void encodeHourResult(const HourResult& result, std::uint8_t* out);
 HourResult decodeHourResult(const HourBytes& bytes);
+// The same from 32 bytes at in.
+HourResult decodeHourResult(const std::uint8_t* in);

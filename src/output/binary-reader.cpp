@@ -32,21 +32,26 @@ struct Walk {
 
 }  // namespace
 
-BinaryFileContents readBinaryRecords(std::span<const std::uint8_t> bytes) {
+BinaryFileContents walkBinaryRecords(std::span<const std::uint8_t> bytes, RecordSink& sink) {
   Walk walk{bytes, 0, {}};
   if (bytes.empty() || bytes[0] != kFileMarker)
     return walk.refuse(0, "the file marker 0x4B");
   walk.at = 1;
+  // The data of a record of several segments, gathered; a record of one
+  // segment is handed over where it stands.
+  std::vector<std::uint8_t> gathered;
   for (;;) {
     if (walk.at >= bytes.size() || bytes[walk.at] > kEndMarker)
       return walk.refuse(walk.at, "a length byte (0x00 to 0x81) or the end marker 0x82");
     if (bytes[walk.at] == kEndMarker) break;
-    LogicalRecord record{walk.at, {}};
+    const std::size_t offset = walk.at;
+    std::span<const std::uint8_t> data;
+    gathered.clear();
     for (bool more = true; more;) {
       std::size_t start = walk.at;
       if (start >= bytes.size() || bytes[start] >= kEndMarker)
         return walk.refuse(start, "a length byte (0x00 to 0x81) continuing the record at offset " +
-                                      std::to_string(record.offset));
+                                      std::to_string(offset));
       std::uint8_t length = bytes[start];
       more = length == kContinuedSegment;
       std::size_t count = more ? kSegmentBytes : length;
@@ -60,14 +65,33 @@ BinaryFileContents readBinaryRecords(std::span<const std::uint8_t> bytes) {
         return walk.refuse(trailing, "the trailing length byte " + hexByte(length) +
                                          " matching the leading one at offset " +
                                          std::to_string(start));
-      record.data.insert(record.data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start + 1),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(trailing));
+      data = bytes.subspan(start + 1, count);
+      if (more || !gathered.empty()) {
+        gathered.insert(gathered.end(), data.begin(), data.end());
+        data = gathered;
+      }
       walk.at = trailing + 1;
     }
-    walk.contents.records.push_back(std::move(record));
+    if (!sink.record(offset, data)) {
+      walk.contents.valid = false;
+      return std::move(walk.contents);
+    }
   }
   if (walk.at + 1 != bytes.size())
     return walk.refuse(walk.at + 1, "the end of the file after the end marker");
   walk.contents.valid = true;
   return std::move(walk.contents);
+}
+
+BinaryFileContents readBinaryRecords(std::span<const std::uint8_t> bytes) {
+  struct Keep final : RecordSink {
+    std::vector<LogicalRecord> records;
+    bool record(std::size_t offset, std::span<const std::uint8_t> data) override {
+      records.push_back({offset, {data.begin(), data.end()}});
+      return true;
+    }
+  } keep;
+  BinaryFileContents contents = walkBinaryRecords(bytes, keep);
+  contents.records = std::move(keep.records);
+  return contents;
 }

@@ -24,3 +24,19 @@ struct BinaryFileContents {
 // Walks the bytes of a whole file: the file marker, the records, the end
 // marker and nothing after it.
 BinaryFileContents readBinaryRecords(std::span<const std::uint8_t> bytes);
+
+// Takes the logical records of a walk one by one, as they are found.
+class RecordSink {
+ public:
+  // offset: of the record's first length byte; data: its data bytes, valid
+  // during the call only. Returning false stops the walk there.
+  virtual bool record(std::size_t offset, std::span<const std::uint8_t> data) = 0;
+
+ protected:
+  ~RecordSink() = default;
+};
+
+// The same walk, each record handed to the sink instead of kept: the
+// contents returned hold no records. When the sink stops the walk, valid is
+// false and error empty.
+BinaryFileContents walkBinaryRecords(std::span<const std::uint8_t> bytes, RecordSink& sink);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 
+#include "arithmetic/nearest-binary.h"
 #include "output/binary-hour.h"
 #include "output/binary-reader.h"
 #include "output/framing.h"
@@ -14,24 +15,31 @@ namespace {
 
 constexpr std::size_t kLineBytes = 72;
 
-DumpedFile readBinary(std::string_view bytes) {
+DumpedFile readBinary(std::string_view bytes, HourSink& sink) {
   DumpedFile file;
   file.form = OutputForm::Binary;
   std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                      bytes.size());
-  BinaryFileContents contents = readBinaryRecords(data);
-  for (const LogicalRecord& record : contents.records) {
-    // The framing holds records of any length; an hour has exactly 32 bytes.
-    if (record.data.size() != kHourDataBytes) {
-      file.errorOffset = record.offset;
-      file.error = "expected an hourly record of 32 data bytes, found a record of " +
-                   std::to_string(record.data.size());
-      return file;
+  // Each record decoded as the walk finds it: a file of a million hours
+  // keeps no record of its own.
+  struct Hours final : RecordSink {
+    DumpedFile& file;
+    HourSink& sink;
+    Hours(DumpedFile& f, HourSink& s) : file(f), sink(s) {}
+    bool record(std::size_t offset, std::span<const std::uint8_t> record) override {
+      // The framing holds records of any length; an hour has exactly 32 bytes.
+      if (record.size() != kHourDataBytes) {
+        file.errorOffset = offset;
+        file.error = "expected an hourly record of 32 data bytes, found a record of " +
+                     std::to_string(record.size());
+        return false;
+      }
+      sink.hour({decodeHourResult(record.data()), 0});
+      return true;
     }
-    HourBytes hourBytes;
-    std::copy(record.data.begin(), record.data.end(), hourBytes.begin());
-    file.hours.push_back({decodeHourResult(hourBytes), 0});
-  }
+  } hours(file, sink);
+  const BinaryFileContents contents = walkBinaryRecords(data, hours);
+  if (!file.error.empty()) return file;
   file.valid = contents.valid;
   file.errorOffset = contents.errorOffset;
   file.error = contents.error;
@@ -57,13 +65,20 @@ bool parseRealField(std::string_view text, float& value) {
   std::size_t at = text.find_first_not_of(' ');
   if (at == std::string_view::npos) return false;
   text.remove_prefix(at);
-  std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
+  const bool negative = text.starts_with('-');
+  std::string_view digits = text.substr(negative ? 1 : 0);
   std::size_t point = digits.find('.');
   if (point == std::string_view::npos || digits.size() - point != 4) return false;
-  for (std::size_t i = 0; i < digits.size(); ++i)
-    if (i != point && (digits[i] < '0' || digits[i] > '9')) return false;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  // At most nine digits in the ten columns: the thousandths as an integer.
+  std::uint64_t thousandths = 0;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i == point) continue;
+    if (digits[i] < '0' || digits[i] > '9') return false;
+    thousandths = thousandths * 10 + static_cast<unsigned>(digits[i] - '0');
+  }
+  const float magnitude = nearestFloat(thousandths, -3);
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 std::string quoted(std::string_view text) {
@@ -80,7 +95,7 @@ std::string quoted(std::string_view text) {
   return q + "\"";
 }
 
-DumpedFile readAscii(std::string_view bytes) {
+DumpedFile readAscii(std::string_view bytes, HourSink& sink) {
   DumpedFile file;
   file.form = OutputForm::Ascii;
   auto refuse = [&](std::size_t offset, std::string error) {
@@ -127,7 +142,7 @@ DumpedFile readAscii(std::string_view bytes) {
                           std::to_string(first + width) + " of " + lineName + ", found " +
                           quoted(text));
     }
-    file.hours.push_back(dumped);
+    sink.hour(dumped);
   }
   file.valid = true;
   return file;
@@ -140,6 +155,16 @@ OutputForm formOf(std::string_view bytes) {
                                                                               : OutputForm::Ascii;
 }
 
+DumpedFile readOutputFile(std::string_view bytes, HourSink& sink) {
+  return formOf(bytes) == OutputForm::Binary ? readBinary(bytes, sink) : readAscii(bytes, sink);
+}
+
 DumpedFile readOutputFile(std::string_view bytes) {
-  return formOf(bytes) == OutputForm::Binary ? readBinary(bytes) : readAscii(bytes);
+  struct Keep final : HourSink {
+    std::vector<DumpedHour> hours;
+    void hour(const DumpedHour& h) override { hours.push_back(h); }
+  } keep;
+  DumpedFile file = readOutputFile(bytes, keep);
+  file.hours = std::move(keep.hours);
+  return file;
 }

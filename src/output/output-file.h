@@ -42,3 +42,16 @@ struct DumpedFile {
 OutputForm formOf(std::string_view bytes);
 
 DumpedFile readOutputFile(std::string_view bytes);
+
+// Takes the hourly records of a file one by one, as they are read.
+class HourSink {
+ public:
+  virtual void hour(const DumpedHour& hour) = 0;
+
+ protected:
+  ~HourSink() = default;
+};
+
+// The same reading, each hour handed to the sink as it is read instead of
+// kept: the file returned holds no hours.
+DumpedFile readOutputFile(std::string_view bytes, HourSink& sink);

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
 
+#include "arithmetic/bit-cast.h"
 #include "format/column-moves.h"
 #include "format/format-walk.h"
 #include "format/format.h"
@@ -302,7 +302,7 @@ class FormattedRead final : public FormatSink {
       takeHex(field, bytes);
       for (unsigned char b : bytes) bits = bits << 8 | b;
     }
-    item = std::bit_cast<Number>(bits);
+    item = bitCast<Number>(bits);
   }
 
   // In blank mode BZ a leading blank is a digit, so only the full rules

@@ -2,10 +2,10 @@
 #include "read/number-text.h"
 
 #include <algorithm>
-#include <array>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
+
+#include "arithmetic/nearest-binary.h"
 
 namespace {
 
@@ -185,7 +185,6 @@ IoError parseReal(std::string_view text, int impliedDecimals, int scaleFactor, f
 
   // The mantissa as its significant digits and a decimal exponent:
   // value = digits * 10^exponent.
-  char digits[kSignificantDigits + 24];
   std::uint64_t mantissa = 0;  // the kept digits as a number
   int kept = 0;
   bool anyDigit = false;
@@ -198,7 +197,7 @@ IoError parseReal(std::string_view text, int impliedDecimals, int scaleFactor, f
       if (kept == 0 && c == '0') {
         if (point) --exponent;
       } else if (kept < kSignificantDigits) {
-        digits[kept++] = c;
+        ++kept;
         mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
         if (point) --exponent;
       } else if (!point) {
@@ -251,16 +250,10 @@ IoError parseReal(std::string_view text, int impliedDecimals, int scaleFactor, f
   // The value lies between 10^(kept+exponent-1) and 10^(kept+exponent).
   const long magnitude = kept + exponent;
   if (magnitude > 40) return IoError::RealOverflow;
+  // The nearest double: at once where digits and power are exact doubles,
+  // else from the digits as big integers.
   double result = 0.0;
-  if (plainword::exactDecimal(mantissa, exponent, result)) {
-  } else if (magnitude >= -330) {
-    char* end = digits + kept;
-    *end++ = 'e';
-    end = std::to_chars(end, digits + sizeof digits, exponent).ptr;
-    // Out of range here can only mean below the double range, far below the
-    // float range; the result then stays zero, which is the nearest float.
-    std::from_chars(digits, end, result);
-  }
+  if (!nearestDoubleAtOnce(mantissa, exponent, result)) result = nearestDouble(mantissa, exponent);
   if (result > static_cast<double>(FLT_MAX)) return IoError::RealOverflow;
   const float stored = static_cast<float>(result);
   value = negative ? -stored : stored;

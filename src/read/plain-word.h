@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "arithmetic/bit-cast.h"
+#include "arithmetic/nearest-binary.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -186,31 +189,6 @@ inline bool realFromWord(std::uint64_t word, int impliedDecimals, int scaleFacto
   return wordShape(word, shape) && realFromShape(shape, impliedDecimals, scaleFactor, value);
 }
 
-// Integers up to 2^53 and the powers of ten up to 10^22 are exact doubles:
-// one multiplication or division of them rounds the decimal value
-// mantissa·10^exponent once, to the nearest double, what the general
-// conversion gives without its text.
-constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
-constexpr long kExactDoublePowers = 22;
-inline constexpr std::array<double, kExactDoublePowers + 1> kDoublePowersOfTen = [] {
-  std::array<double, kExactDoublePowers + 1> powers{};
-  double power = 1.0;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10.0;
-  }
-  return powers;
-}();
-
-inline bool exactDecimal(std::uint64_t mantissa, long exponent, double& result) {
-  if (mantissa > kExactInDouble || exponent < -kExactDoublePowers || exponent > kExactDoublePowers)
-    return false;
-  const double digitsValue = static_cast<double>(mantissa);
-  result = exponent < 0 ? digitsValue / kDoublePowersOfTen[static_cast<std::size_t>(-exponent)]
-                        : digitsValue * kDoublePowersOfTen[static_cast<std::size_t>(exponent)];
-  return true;
-}
-
 // The float of a plain real from its digits as an integer, its decimal
 // exponent and its sign: the decimal rounded once to the nearest double,
 // then to the nearest float; no digits but zeros give a zero of the sign.
@@ -220,7 +198,7 @@ inline bool plainValue(std::uint64_t mantissa, long exponent, bool negative, flo
   float stored = 0.0f;
   if (mantissa != 0) {
     double result = 0.0;
-    if (!exactDecimal(mantissa, exponent, result) || result > 0x1.fffffep+127) return false;
+    if (!nearestDoubleAtOnce(mantissa, exponent, result) || result > 0x1.fffffep+127) return false;
     stored = static_cast<float>(result);
   }
   value = negative ? -stored : stored;
@@ -649,7 +627,7 @@ inline std::uint32_t fieldFromKinds(const ColumnKinds& kinds, unsigned skip, con
   // kExactInFloat). A minus turns the sign bit, as negation does.
   const float digits = static_cast<float>(static_cast<std::int32_t>(wordDigits(values)));
   const float stored = digits / f.divisors[place];
-  return std::bit_cast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
+  return bitCast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
 }
 
 // The field of width characters (1 to 8, or 9 to 16 for a wide real field)

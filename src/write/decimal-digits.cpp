@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstddef>
 
+#include "arithmetic/bit-cast.h"
+
 namespace {
 
 using Wide = unsigned __int128;
@@ -33,6 +35,7 @@ constexpr int kKeptDigits = 17;
 struct Leading {
   std::uint64_t digits{0};  // the first min(length, 17) digits
   int length{0};            // all digits of the exact integer
+  bool more{false};         // a digit after the first 17 is not zero
 };
 
 int decimalLength(Wide n) {
@@ -44,28 +47,35 @@ int decimalLength(Wide n) {
 }
 
 // The length of n and its first kKeptDigits digits: n itself when it is
-// that short, else what cut(t) gives for n with its last t digits dropped.
+// that short, else what cut(t, more) gives for n with its last t digits
+// dropped, setting more when one of them is not zero.
 template <typename Cut>
-Leading leadingDigits(Wide n, Cut cut) {
+Leading leadingOfInteger(Wide n, Cut cut) {
   Leading lead;
   lead.length = decimalLength(n);
   const int drop = lead.length - kKeptDigits;
-  lead.digits = drop <= 0 ? static_cast<std::uint64_t>(n) : cut(drop);
+  lead.digits = drop <= 0 ? static_cast<std::uint64_t>(n) : cut(drop, lead.more);
   return lead;
 }
 
 // The leading digits of m·2^q, q >= 0: an integer below 2^128.
 Leading leadingOfPowerOfTwo(std::uint32_t m, int q) {
   const Wide n = static_cast<Wide>(m) << q;
-  return leadingDigits(n, [&](int drop) { return static_cast<std::uint64_t>(n / kPowersOfTen[drop]); });
+  return leadingOfInteger(n, [&](int drop, bool& more) {
+    const Wide cut = n / kPowersOfTen[drop];
+    more = cut * kPowersOfTen[drop] != n;
+    return static_cast<std::uint64_t>(cut);
+  });
 }
 
 // The leading digits of m·5^p, p < 45. Dropping the last t digits divides by
 // 10^t = 2^t·5^t, and t < p always, so the cut-off integer is
 // m·5^(p-t) / 2^t, truncated: a product and a shift, with no division.
 Leading leadingOfPowerOfFive(std::uint32_t m, int p) {
-  return leadingDigits(static_cast<Wide>(m) * kPowersOfFive[p], [&](int drop) {
-    return static_cast<std::uint64_t>((static_cast<Wide>(m) * kPowersOfFive[p - drop]) >> drop);
+  return leadingOfInteger(static_cast<Wide>(m) * kPowersOfFive[p], [&](int drop, bool& more) {
+    const Wide n = static_cast<Wide>(m) * kPowersOfFive[p - drop];
+    more = (n & ((Wide{1} << drop) - 1)) != 0;
+    return static_cast<std::uint64_t>(n >> drop);
   });
 }
 
@@ -114,14 +124,15 @@ Leading leadingOfLargeFivePower(std::uint32_t m, int p) {
   lead.length = length;
   int kept = length < kKeptDigits ? length : kKeptDigits;
   for (int i = 0; i < kept; ++i) lead.digits = lead.digits * 10 + (text[i] - '0');
+  for (int i = kept; i < length; ++i) lead.more = lead.more || text[i] != '0';
   return lead;
 }
 
 }  // namespace
 
-DecimalDigits decimalDigits(float x) {
-  DecimalDigits result;
-  std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+LeadingDigits leadingDigits(float x) {
+  LeadingDigits result;
+  std::uint32_t bits = bitCast<std::uint32_t>(x);
   std::uint32_t biased = (bits >> 23) & 0xFF;
   std::uint32_t m = bits & 0x7FFFFF;
   int q = -149;
@@ -147,11 +158,21 @@ DecimalDigits decimalDigits(float x) {
     lead = leadingOfLargeFivePower(m, -q);
     scale = q;
   }
-
+  result.digits = lead.digits;
+  result.count = lead.length < kKeptDigits ? lead.length : kKeptDigits;
   result.exponent = lead.length + scale;
+  result.more = lead.more;
+  return result;
+}
+
+DecimalDigits decimalDigits(float x) {
+  DecimalDigits result;
+  const LeadingDigits lead = leadingDigits(x);
+  if (lead.count == 0) return result;
+  result.exponent = lead.exponent;
   std::uint64_t kept = lead.digits;
-  int count = lead.length;
-  if (count >= kKeptDigits) {
+  int count = lead.count;
+  if (count == kKeptDigits) {
     kept = kept / 10 + (kept % 10 >= 5 ? 1 : 0);
     count = kKeptDigits - 1;
     if (kept == static_cast<std::uint64_t>(kPowersOfTen[count])) {

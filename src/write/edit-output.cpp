@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "arithmetic/bit-cast.h"
 #include "write/decimal-digits.h"
 
 namespace {
@@ -60,7 +61,7 @@ void carryOut(FieldDigits& f, std::int64_t k) {
 bool roundDirectly(float x, int d, FieldDigits& f) {
   const float magnitude = std::fabs(x);
   if (!(magnitude >= 1e-5f && magnitude < 8388608.0f) || d < 0 || d > 9) return false;
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t bits = bitCast<std::uint32_t>(x);
   const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
   const int P = 150 - static_cast<int>((bits >> 23) & 0xFF);  // 1 to 40
   const std::uint64_t one = std::uint64_t{1} << P;
@@ -153,7 +154,7 @@ std::size_t asterisks(int w, char* text) {
 std::size_t notFinite(float x, int w, char* text) {
   const char* mark = "1#INF";
   if (std::isnan(x))
-    mark = std::bit_cast<std::uint32_t>(x) == 0xFFC00000u ? "1#IND" : "1#NAN";
+    mark = bitCast<std::uint32_t>(x) == 0xFFC00000u ? "1#IND" : "1#NAN";
   for (int i = 0; i < w; ++i) text[i] = i < 5 ? mark[i] : '.';
   return w > 0 ? static_cast<std::size_t>(w) : 0;
 }
@@ -323,7 +324,8 @@ constexpr std::uint32_t kFirstShownBits = [] {
     const int P = 150 - static_cast<int>(bits >> 23);
     return 2000 * m >= std::uint64_t{1} << P;
   };
-  std::uint32_t bits = std::bit_cast<std::uint32_t>(0.0005f);
+  // From the pattern of 0.0005f, which the two walks settle either way.
+  std::uint32_t bits = 0x3A03126Fu;
   while (shows(bits - 1)) --bits;
   while (!shows(bits)) ++bits;
   return bits;
@@ -350,12 +352,12 @@ void layOutThousandths(std::uint32_t k, bool negative, char* field) {
 // before the point, and the sign. All ten columns are written. False for
 // the other values, which take editFixedField.
 bool editSmallF10_3(float x, char* field) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t bits = bitCast<std::uint32_t>(x);
   // The magnitudes of reals order as their bit patterns do, and those of
   // 10^4 and more, infinities and not-a-numbers among them, take the
   // general editor.
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
-  if (magnitude >= std::bit_cast<std::uint32_t>(10000.0f)) return false;
+  if (magnitude >= bitCast<std::uint32_t>(10000.0f)) return false;
   // The thousandths, floor(|x|·1000 + 1/2), in double arithmetic. |x|·1000
   // is exact there (a 24-bit significand times 1000), and rounding the sum cannot carry it
   // up to the integer n above it: that needs n less the sum to be at most

@@ -4,8 +4,10 @@
 // told and how the check ends.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,7 +114,7 @@ TEST(CheckQuality, EachDataFaultAtItsPlace) {
       {"a number too wide for its F10.0 shifts the values after it", kCommaControl,
        commaHour(182, 1, "271.58999999999997,1.81,286.34,1014.93,2.65,286.55,286.24"),
        {"TOWER.MET:1:7 [run-on]", "TOWER.MET:1:17 [wind]", "TOWER.MET:1:26 [temperature]",
-        "TOWER.MET:1:38 [wind]", "TOWER.MET:1:46 [temperature]"}},
+        "TOWER.MET:1:38 [wind]", "TOWER.MET:1:46 [temperature]", "TOWER.MET:1 [heat-flux]"}},
       {"data written 7F9.2 read through 7F8.2", kFixedControl,
        "182  1   285.99     1.81   286.34  1014.93     2.65   286.55   286.24\n",
        {"TOWER.MET:1:15 [wind]", "TOWER.MET:1:23 [temperature]",
@@ -186,6 +188,9 @@ TEST(CheckQuality, MessagesNameWhatIsWrong) {
             "TOWER.MET:1:26: warning: T2 = 1.81 lies outside 200 to 340 K [temperature]\n"
             "TOWER.MET:1:38: warning: U2 = 1014.93 lies outside 0 to 60 m/s [wind]\n"
             "TOWER.MET:1:46: warning: T3 = 2.65 lies outside 200 to 340 K [temperature]\n"
+            "TOWER.MET:1: warning: HO = 613208096768 W/m2 lies beyond what a surface's energy "
+            "budget allows (HO 1000 W/m2): the temperatures or the winds of this hour are not "
+            "what the air held [heat-flux]\n"
             "TOWER.MET:2:14: warning: the field of V(2) (U1) is empty and reads as 0 "
             "[empty-field]\n"
             "TOWER.MET:2:41: warning: the record ends after column 40, before the field of V(7) "
@@ -198,20 +203,31 @@ TEST(CheckQuality, MessagesNameWhatIsWrong) {
 }
 
 // The example data and every record form of the timing kit's generator,
-// over more than a year of hours (so across the wrap to day 1), give no
-// warning, even with --strict.
+// over more than a year of hours (so across the wrap to day 1, through the
+// seasons), and a year with calm nights give no warning, even with
+// --strict.
 TEST(CheckQuality, CleanDataGiveNone) {
   std::vector<FileSet> inputs;
   {
     inputs.push_back({{"KVBMET.INP", readSourceFile("examples/KVBMET.INP")},
                       {"TOWER.MET", readSourceFile("examples/TOWER.MET")}});
   }
-  for (const char* form : {"fixed", "comma", "wide"}) {
+  const std::vector<std::vector<std::string>> generated = {
+      {"--form", "fixed"},
+      {"--form", "comma"},
+      {"--form", "wide"},
+      {"--form", "fixed", "--calm-nights", "30", "--seed", "7"},
+  };
+  for (const auto& form : generated) {
     RunSetup generate;
     generate.program = kGenerator;
-    generate.arguments = {"--hours", "9000", "--form", form, "--dir", "."};
+    generate.arguments = {"--hours", "9000", "--dir", "."};
+    generate.arguments.insert(generate.arguments.end(), form.begin(), form.end());
     RunOutcome made = runProgram(generate);
     ASSERT_EQ(made.status, 0) << made.errors;
+    if (form.size() > 2) {
+      EXPECT_NE(made.files["TOWER.MET"].find("    0.00  "), std::string::npos) << "no calm";
+    }
     inputs.push_back(made.files);
   }
   for (const FileSet& files : inputs) {
@@ -231,8 +247,14 @@ TEST(CheckQuality, CleanDataGiveNone) {
 // and in the summary.
 TEST(CheckQuality, ManyOfAKindAreCounted) {
   std::string hours;
-  for (int h = 1; h <= 24; ++h)
-    hours += fixedHour(182, h, "  285.99    1.81  286.34 1014.93    2.65  286.55 -999.00");
+  for (int h = 1; h <= 24; ++h) {
+    // Readings that change from hour to hour, as working sensors give them.
+    char values[64];
+    std::snprintf(values, sizeof values, "%8.2f%8.2f%8.2f 1014.93%8.2f%8.2f -999.00",
+                  285.0 + 0.1 * h, 1.5 + 0.05 * h, 285.3 + 0.1 * h, 2.2 + 0.07 * h,
+                  285.5 + 0.1 * h);
+    hours += fixedHour(182, h, values);
+  }
   RunOutcome outcome = runProgram(check(kFixedControl, hours));
   std::vector<std::string> expected;
   for (int line = 1; line <= 10; ++line)
@@ -247,11 +269,267 @@ TEST(CheckQuality, ManyOfAKindAreCounted) {
   EXPECT_EQ(outcome.status, 0);
 }
 
+// The 72 hours of the example data as values, the base of the data sets
+// of one fault each: day, hour and the seven values in the columns of
+// (2I3,7F8.2), written back as records with CR LF.
+enum Column { DAY, HOUR, T1, U1, T2, CARRY, U2, T3, T0 };
+using Hours = std::vector<std::array<double, 9>>;
+
+Hours exampleHours() {
+  Hours hours;
+  std::istringstream lines(readSourceFile("examples/TOWER.MET"));
+  for (std::string line; std::getline(lines, line);) {
+    std::array<double, 9> hour{};
+    hour[DAY] = std::stod(line.substr(0, 3));
+    hour[HOUR] = std::stod(line.substr(3, 3));
+    for (int k = 0; k < 7; ++k) hour[T1 + k] = std::stod(line.substr(6 + 8 * k, 8));
+    hours.push_back(hour);
+  }
+  return hours;
+}
+
+std::vector<std::string> recordsOf(const Hours& hours) {
+  std::vector<std::string> records;
+  for (const auto& h : hours) {
+    char text[96];
+    int n = std::snprintf(text, sizeof text, "%3d%3d", static_cast<int>(h[DAY]),
+                          static_cast<int>(h[HOUR]));
+    for (int k = 0; k < 7; ++k)
+      n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%8.2f", h[T1 + k]);
+    records.push_back(text);
+  }
+  return records;
+}
+
+std::string joined(const std::vector<std::string>& records, const std::string& end = "\r\n") {
+  std::string all;
+  for (const std::string& r : records) all += r + end;
+  return all;
+}
+
+// The example's hours with their values changed.
+std::string changedHours(const std::function<void(Hours&)>& change) {
+  Hours hours = exampleHours();
+  change(hours);
+  return joined(recordsOf(hours));
+}
+
+// The example's records with one of them (from 1) changed as text.
+std::string changedRecord(std::size_t line, const std::function<std::string(std::string)>& change) {
+  std::vector<std::string> records = recordsOf(exampleHours());
+  records[line - 1] = change(records[line - 1]);
+  return joined(records);
+}
+
+// Each value of a column in the hours first to last (from 1) changed.
+std::function<void(Hours&)> eachOf(Column column, std::size_t first, std::size_t last,
+                                   std::function<double(const std::array<double, 9>&)> value) {
+  return [=](Hours& hours) {
+    for (std::size_t k = first; k <= last; ++k) hours[k - 1][column] = value(hours[k - 1]);
+  };
+}
+
+// One data set for each fault of a tower's physics and for each cause the
+// data show, from the example's plausible hours: the finding stands at the
+// first line of the fault, a fault of the whole file at the file.
+const std::vector<QualityCase>& physicsCases() {
+  static const std::string control = readSourceFile("examples/KVBMET.INP");
+  static const std::vector<QualityCase> cases = {
+      {"T2 25 K too high for one hour", control,
+       changedHours(eachOf(T2, 31, 31, [](const auto& h) { return h[T2] + 25; })),
+       {"TOWER.MET:31:23 [spike]"}},
+      {"T1 stuck for 30 hours", control,
+       changedHours(eachOf(T1, 5, 34, [](const auto&) { return 287.8; })),
+       {"TOWER.MET:5:7 [stuck]"}},
+      {"the two anemometers swapped", control,
+       changedHours([](Hours& hours) {
+         for (auto& h : hours) std::swap(h[U1], h[U2]);
+       }),
+       {"TOWER.MET:37 [heat-flux]", "TOWER.MET [wind-order]"}},
+      {"U2 logged in knots", control,
+       changedHours(eachOf(U2, 1, 72, [](const auto& h) { return h[U2] * 1.944; })),
+       {"TOWER.MET [wind-ratio]"}},
+      {"the surface 40 K above the air at night", control,
+       changedHours(eachOf(T0, 1, 3, [](const auto& h) { return h[T1] + 40; })),
+       {"TOWER.MET:1:55 [surface-air]", "TOWER.MET:2:55 [surface-air]",
+        "TOWER.MET:3:55 [surface-air]"}},
+      {"T3 25 K above T2, 10 m lower", control,
+       changedHours(eachOf(T3, 1, 2, [](const auto& h) { return h[T2] + 25; })),
+       {"TOWER.MET:1:47 [lapse]", "TOWER.MET:2:47 [lapse]"}},
+      {"an unstable hour whose HO no surface gives", control,
+       changedHours(eachOf(T2, 37, 37, [](const auto& h) { return h[T2] - 1; })),
+       {"TOWER.MET:37 [heat-flux]"}},
+      {"lines that end with CR alone", control, joined(recordsOf(exampleHours()), "\r"),
+       {"TOWER.MET:1:63 [line-end]"}},
+      {"a control file whose lines end with CR alone", "0.10  2.0  10.0  20.0\r1 2 3 4 5 6 7\r(2I3,7F8.2)\r",
+       joined(recordsOf(exampleHours())),
+       {"KVBMET.INP:1:22 [line-end]", "KVBMET.INP error"}},
+      {"a tab for blanks in fixed columns", control,
+       changedRecord(4, [](std::string r) { return r.replace(14, 4, "\t"); }),
+       {"TOWER.MET:4:15 [tab]"}},
+      {"tab-separated values read through fixed columns", control,
+       "182\t1\t285.99\t1.81\t286.34\t1014.93\t2.65\t286.55\t286.24\r\n",
+       {"TOWER.MET:1:4 [tab]", "TOWER.MET:1:15 error"}},
+      {"a comment line", control,
+       "# day hour T1 U1 T2 P U2 T3 T0\r\n" + joined(recordsOf(exampleHours())),
+       {"TOWER.MET:1:1 [comment]", "TOWER.MET:1:4 error"}},
+      {"an hour commented out, which reads without a report", control,
+       changedRecord(2, [](std::string r) { return "#  " + r; }),
+       {"TOWER.MET:2:1 [comment]"}},
+      {"# in the hour field", control,
+       changedRecord(4, [](std::string r) { return r.replace(3, 3, " #4"); }),
+       {"TOWER.MET:4:4 [radix]"}},
+      {"a decimal comma", control,
+       changedRecord(6, [](std::string r) {
+         std::replace(r.begin(), r.end(), '.', ',');
+         return r;
+       }),
+       {"TOWER.MET:6:9 [decimal-comma]"}},
+      {"records far longer than the format reads", control,
+       [] {
+         std::string all;
+         for (const std::string& r : recordsOf(exampleHours()))
+           all += r + "   12.50   13.70   14.20  100.10  200.20\r\n";
+         return all;
+       }(),
+       {"TOWER.MET:1:63 [long-record]"}},
+      {"temperatures in degrees Fahrenheit", control,
+       changedHours([](Hours& hours) {
+         for (auto& h : hours)
+           for (Column c : {T1, T2, T3, T0}) h[c] = (h[c] - 273.15) * 9 / 5 + 32;
+       }),
+       {"TOWER.MET:37 [heat-flux]", "TOWER.MET [fahrenheit]"}},
+      {"a byte-order mark before the tower data", control,
+       "\xEF\xBB\xBF" + joined(recordsOf(exampleHours())),
+       {"TOWER.MET:1:1 error", "TOWER.MET:1:1 note"}},
+  };
+  return cases;
+}
+
+TEST(CheckPhysics, EachFaultAndCauseAtItsPlace) {
+  for (const auto& c : physicsCases()) {
+    SCOPED_TRACE(c.name);
+    RunOutcome outcome = runProgram(check(c.control, c.tower, {"--quiet"}));
+    EXPECT_EQ(placesOf(outcome.errors), c.places) << outcome.errors;
+  }
+}
+
+// The messages say what was found against what was expected, and name
+// the unit whose factor the wind ratio shows.
+TEST(CheckPhysics, MessagesNameWhatWasFound) {
+  const std::string control = readSourceFile("examples/KVBMET.INP");
+  const std::string profile =
+      "where a logarithmic profile over Z0 = 0.1 m gives 1.54 between Z1 = 2 m and Z2 = 10 m";
+  auto upper = [](double factor) {
+    return changedHours(eachOf(U2, 1, 72, [=](const auto& h) { return h[U2] * factor; }));
+  };
+  struct MessageCase {
+    std::string name;
+    std::string tower;
+    std::string errors;
+  };
+  const std::vector<MessageCase> cases = {
+      {"U2 in knots", upper(1.944),
+       "TOWER.MET: warning: U2/U1 is 2.81 in the median of the 72 hours with both winds "
+       "0.5 m/s or more, " + profile + ": 1.83 times that (wind-ratio 1.6), as if U2 were in "
+       "knots and U1 in m/s (1 m/s is 1.944 knots) [wind-ratio]\n"},
+      {"U2 in mph", upper(2.237),
+       "TOWER.MET: warning: U2/U1 is 3.23 in the median of the 72 hours with both winds "
+       "0.5 m/s or more, " + profile + ": 2.1 times that (wind-ratio 1.6), as if U2 were in "
+       "mph and U1 in m/s (1 m/s is 2.237 mph) [wind-ratio]\n"},
+      {"U2 in km/h", upper(3.6),
+       "TOWER.MET: warning: U2/U1 is 5.19 in the median of the 72 hours with both winds "
+       "0.5 m/s or more, " + profile + ": 3.38 times that (wind-ratio 1.6), as if U2 were in "
+       "km/h and U1 in m/s (1 m/s is 3.6 km/h) [wind-ratio]\n"},
+      {"U2 a fifth too high, which stability may give", upper(1.25), ""},
+      {"U1 in knots", changedHours(eachOf(U1, 1, 72, [](const auto& h) { return h[U1] * 1.944; })),
+       "TOWER.MET:37: warning: HO = 1743.3971 W/m2 lies beyond what a surface's energy budget "
+       "allows (HO 1000 W/m2): the temperatures or the winds of this hour are not what the air "
+       "held [heat-flux]\n"
+       "TOWER.MET: warning: U1 is above U2 in 72 of the 72 hours with both winds 0.5 m/s or "
+       "more, and U2/U1 is 0.743 in their median, " + profile + ": are the anemometers, or the "
+       "column slots of U1 and U2, swapped? Or is U1 in knots (1 m/s is 1.944 knots)? "
+       "[wind-order]\n"},
+      {"T2 25 K too high for one hour",
+       changedHours(eachOf(T2, 31, 31, [](const auto& h) { return h[T2] + 25; })),
+       "TOWER.MET:31:23: warning: T2 = 316.3 lies 23.4 K above both the hour before (289.85) "
+       "and the hour after (292.89), more than spike-T 5 K: a faulty reading? [spike]\n"},
+      {"U2 five times too high for one hour",
+       changedHours(eachOf(U2, 31, 31, [](const auto& h) { return h[U2] * 5; })),
+       "TOWER.MET:31:39: warning: U2 = 16.5 m/s is more than 3 times both the hour before "
+       "(2.56) and the hour after (3.66), and more than 5 m/s off them: a faulty reading? "
+       "[spike]\n"},
+      {"T1 stuck for 30 hours",
+       changedHours(eachOf(T1, 5, 34, [](const auto&) { return 287.8; })),
+       "TOWER.MET:5:7: warning: T1 reads 287.8 in each of 30 hours in a row, lines 5 to 34: "
+       "is the sensor stuck? (stuck 12 hours) [stuck]\n"},
+      {"both winds calm for a whole day", changedHours([](Hours& hours) {
+         eachOf(U1, 1, 24, [](const auto&) { return 0.0; })(hours);
+         eachOf(U2, 1, 24, [](const auto&) { return 0.0; })(hours);
+         eachOf(T2, 1, 24, [](const auto& h) { return h[T1] + 0.5; })(hours);
+       }),
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOutcome outcome = runProgram(check(control, c.tower, {"--quiet"}));
+    EXPECT_EQ(outcome.errors, c.errors);
+  }
+}
+
+// Every limit can be changed, and each moves its finding: a limit raised
+// past the fault lets it pass (or hands it to the check it stood for), one
+// lowered finds it in the example's plausible hours.
+TEST(CheckPhysics, EachLimitMovesItsFinding) {
+  const std::string control = readSourceFile("examples/KVBMET.INP");
+  const std::vector<QualityCase>& faults = physicsCases();
+  auto fault = [&](const std::string& name) {
+    for (const QualityCase& c : faults)
+      if (c.name == name) return c.tower;
+    ADD_FAILURE() << name;
+    return std::string();
+  };
+  const std::string example = readSourceFile("examples/TOWER.MET");
+  const std::string hotSurface =
+      changedHours(eachOf(T0, 31, 31, [](const auto& h) { return h[T1] + 40; }));
+  const std::string gust = changedHours(eachOf(U2, 31, 31, [](const auto& h) { return h[U2] * 5; }));
+  struct LimitCase {
+    std::string limit;
+    std::string tower;
+    std::vector<std::string> places;
+  };
+  const std::vector<LimitCase> cases = {
+      {"spike-T=30", fault("T2 25 K too high for one hour"),
+       {"TOWER.MET:31:23 [lapse]", "TOWER.MET:31:47 [lapse]"}},
+      {"spike-T0=50", hotSurface, {"TOWER.MET:31:55 [surface-air]"}},
+      {"spike-U=20", gust, {}},
+      {"spike-U-factor=10", gust, {}},
+      {"stuck=31", fault("T1 stuck for 30 hours"), {}},
+      {"stuck=2", example,
+       {"TOWER.MET:9:15 [stuck]", "TOWER.MET:9:39 [stuck]", "TOWER.MET:60:15 [stuck]",
+        "TOWER.MET:60:39 [stuck]"}},
+      {"wind-floor=10", fault("U2 logged in knots"), {}},
+      {"file-hours=73", fault("U2 logged in knots"), {}},
+      {"wind-order=1", fault("the two anemometers swapped"),
+       {"TOWER.MET:37 [heat-flux]", "TOWER.MET [wind-ratio]"}},
+      {"wind-ratio=2", fault("U2 logged in knots"), {}},
+      {"surface-air=50", fault("the surface 40 K above the air at night"), {}},
+      {"lapse=3", fault("T3 25 K above T2, 10 m lower"), {}},
+      {"HO=900", example, {"TOWER.MET:37 [heat-flux]"}},
+      {"long-record=2", fault("records far longer than the format reads"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    RunOutcome outcome = runProgram(check(control, c.tower, {"--quiet", "--limit", c.limit}));
+    EXPECT_EQ(placesOf(outcome.errors), c.places) << outcome.errors;
+  }
+}
+
 TEST(CheckQuality, OptionsChangeWhatIsToldAndTheStatus) {
-  const std::string cold =
-      fixedHour(182, 1, "  195.00    1.81  286.34 1014.93    2.65  286.55  286.24");
+  const std::string gale =
+      fixedHour(182, 1, "  285.99    1.81  286.34 1014.93   65.00  286.55  286.24");
   const std::string warning =
-      "TOWER.MET:1:7: warning: T1 = 195 lies outside 200 to 340 K [temperature]\n";
+      "TOWER.MET:1:39: warning: U2 = 65 lies outside 0 to 60 m/s [wind]\n";
   struct OptionCase {
     std::string name;
     std::vector<std::string> arguments;
@@ -263,22 +541,23 @@ TEST(CheckQuality, OptionsChangeWhatIsToldAndTheStatus) {
       {"a warning alone ends with 0", {}, warning, true, 0},
       {"--strict makes it 1", {"--strict"}, warning, true, 1},
       {"--quiet leaves out the summary", {"--quiet"}, warning, false, 0},
-      {"--range widens a range", {"--range", "T1=190:340"}, "", true, 0},
-      {"--range of another quantity leaves T1 alone", {"--range", "T2=190:340", "--strict"},
+      {"--range widens a range", {"--range", "U2=0:70"}, "", true, 0},
+      {"--range of another quantity leaves U2 alone", {"--range", "U1=0:70", "--strict"},
        warning, true, 1},
       {"--range narrows a range",
        {"--range", "U1=0:1.5"},
-       warning + "TOWER.MET:1:15: warning: U1 = 1.81 lies outside 0 to 1.5 m/s [wind]\n", true, 0},
+       "TOWER.MET:1:15: warning: U1 = 1.81 lies outside 0 to 1.5 m/s [wind]\n" + warning, true,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RunOutcome outcome = runProgram(check(kFixedControl, cold, c.arguments));
+    RunOutcome outcome = runProgram(check(kFixedControl, gale, c.arguments));
     EXPECT_EQ(outcome.errors, c.errors);
     EXPECT_EQ(outcome.output.starts_with("control file  KVBMET.INP\n"), c.summary);
     EXPECT_EQ(outcome.status, c.status);
   }
   // The run would stop: 1 whatever the warnings, the error after them.
-  RunOutcome stopped = runProgram(check(kFixedControl, cold + "182  2  28x.00\n", {"--quiet"}));
+  RunOutcome stopped = runProgram(check(kFixedControl, gale + "182  2  28x.00\n", {"--quiet"}));
   EXPECT_EQ(stopped.errors, warning +
                                 "TOWER.MET:2:7: error: run-time error F6103: READ(TOWER.MET) - "
                                 "invalid REAL\n");
@@ -303,6 +582,16 @@ TEST(CheckQuality, BadRangesAreUsageFaults) {
       {{"--range", "Z0=x:1"},
        "towerflux-check: the range of Z0 needs two numbers LOW:HIGH with LOW at most HIGH, "
        "not 'x:1'" + usage},
+      {{"--limit"}, "towerflux-check: option '--limit' needs NAME=VALUE" + usage},
+      {{"--limit", "stuck"}, "towerflux-check: a limit is NAME=VALUE, not 'stuck'" + usage},
+      {{"--limit", "T1=3"},
+       "towerflux-check: no limit is named 'T1' (spike-T, spike-T0, spike-U, spike-U-factor, "
+       "stuck, wind-floor, file-hours, wind-order, wind-ratio, surface-air, lapse, HO, "
+       "long-record)" + usage},
+      {{"--limit", "lapse=-1"},
+       "towerflux-check: the limit lapse needs a number of 0 or more, not '-1'" + usage},
+      {{"--limit", "HO="},
+       "towerflux-check: the limit HO needs a number of 0 or more, not ''" + usage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.errors);

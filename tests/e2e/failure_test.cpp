@@ -460,7 +460,7 @@ RunOutcome traced(const FileSet& files, const std::string& answer) {
 }
 
 TEST(FailureRun, StorageRunsOut) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs the fault-injection test build";
+  if (!faultInjectionUnderTest()) GTEST_SKIP() << "needs the fault-injection test build";
   const FileSet inputs = {{"KVBMET.INP", kControl},
                           {"TOWER.MET", kUnstableRecord + kStableRecord + kCautionRecord +
                                             kStableRecord}};
@@ -646,7 +646,7 @@ const KindFault kSweepFaults[] = {
 };
 
 TEST(FailureRun, SweepOfEveryCall) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs the fault-injection test build";
+  if (!faultInjectionUnderTest()) GTEST_SKIP() << "needs the fault-injection test build";
   const std::size_t hours = 40;
   const FileSet inputs = {{"KVBMET.INP", kControl},
                           {"TOWER.MET", towerData(hours - 1) + kCautionRecord}};
@@ -938,7 +938,7 @@ TEST(FailureRun, MillionHoursWithABadLastValue) {
 // A terminal test that fails takes the console for redirected streams: the
 // bytes on standard output stay those of the terminal run.
 TEST(FailureRun, TerminalTestFails) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs a pseudo-terminal and the fault-injection test build";
+  if (!faultInjectionUnderTest()) GTEST_SKIP() << "needs a pseudo-terminal and the fault-injection test build";
   const FileSet inputs = {{"KVBMET.INP", kControl},
                           {"TOWER.MET", kUnstableRecord + kCautionRecord}};
   for (const char* plan : {"terminal:1:fail", "terminal:2:fail", "terminal:1+:fail"}) {
@@ -955,7 +955,7 @@ TEST(FailureRun, TerminalTestFails) {
 
 // A plan the test build cannot read stops it before the program starts.
 TEST(FailureRun, FaultyPlanIsRefused) {
-  if (!posixFacilities()) GTEST_SKIP() << "needs the fault-injection test build";
+  if (!faultInjectionUnderTest()) GTEST_SKIP() << "needs the fault-injection test build";
   RunOutcome outcome = runProgram(faulty(inputsOf(1), "1\n", "write:0:EIO"));
   EXPECT_EQ(outcome.status, 99);
   EXPECT_EQ(outcome.output, "");

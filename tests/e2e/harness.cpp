@@ -41,14 +41,36 @@ std::string runner() {
   return words ? words : TOWERFLUX_E2E_DEFAULT_RUNNER;
 }
 
+std::vector<std::string> runnerWords() {
+  std::vector<std::string> words;
+  std::istringstream in(runner());
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// The companion tool under test in place of this build's tool, when
+// TOWERFLUX_E2E_TOOL_DIR names the directory of another host's tools: the
+// same name there, with the ending of TOWERFLUX_E2E_PROGRAM (".exe",
+// ".js"). Empty for any other program, and without that directory.
+std::string toolUnderTest(const std::string& program) {
+  const char* dir = std::getenv("TOWERFLUX_E2E_TOOL_DIR");
+  if (!dir || !*dir) return "";
+  if (program != TOWERFLUX_CHECK_PROGRAM && program != TOWERFLUX_DUMP_PROGRAM) return "";
+  const char* underTest = std::getenv("TOWERFLUX_E2E_PROGRAM");
+  const std::string name = baseName(underTest ? underTest : "");
+  const std::size_t dot = name.find_last_of('.');
+  return std::string(dir) + "/" + baseName(program) +
+         (dot == std::string::npos ? "" : name.substr(dot));
+}
+
 std::vector<std::string> commandLine(const RunSetup& setup) {
   std::vector<std::string> words;
-  if ((setup.program.empty() || kCrossBuild) && !runner().empty()) {
-    std::istringstream in(runner());
-    for (std::string w; in >> w;) words.push_back(w);
-  }
+  const std::string tool = toolUnderTest(setup.program);
+  if (setup.program.empty() || kCrossBuild || !tool.empty()) words = runnerWords();
   if (!setup.program.empty()) {
-    words.push_back(setup.program);
+    words.push_back(tool.empty() ? setup.program : tool);
     words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
     return words;
   }
@@ -56,6 +78,13 @@ std::vector<std::string> commandLine(const RunSetup& setup) {
   words.push_back(program && *program ? program : TOWERFLUX_PROGRAM);
   words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
   return words;
+}
+
+// node runs a WebAssembly program with this host's own calls: terminals,
+// users and file size limits reach it as they reach a native program.
+bool runnerIsNode() {
+  const std::vector<std::string> words = runnerWords();
+  return !words.empty() && (baseName(words[0]) == "node" || baseName(words[0]) == "nodejs");
 }
 
 std::string readWhole(const std::string& path) {
@@ -213,16 +242,20 @@ void writeAll(int fd, const std::string& bytes) {
 bool emulated() { return !runner().empty(); }
 
 // An emulator of this system's own kind passes the program's calls through:
-// terminals, users and the fault-injection build all work under it.
-bool posixFacilities() { return !emulated() || kCrossBuild; }
+// terminals, users and the fault-injection build all work under it. node
+// passes them too, but the fault-injection build is not among its programs.
+bool posixFacilities() { return !emulated() || kCrossBuild || runnerIsNode(); }
+
+bool faultInjectionUnderTest() { return !emulated() || kCrossBuild; }
 
 std::string missingFacility(const RunSetup& setup) {
   // The emulator's own process would meet the limit before the program does.
   if (emulated() && setup.handleLimit >= 0)
     return "a handle limit (RLIMIT_NOFILE) on the program alone";
-  if (posixFacilities()) return "";
-  if (!setup.program.empty() || setup.traceCalls)
+  if (((!setup.program.empty() && toolUnderTest(setup.program).empty()) || setup.traceCalls) &&
+      !faultInjectionUnderTest())
     return "the fault-injection test build, which is a program of this host only";
+  if (posixFacilities()) return "";
   if (setup.terminal) return "a pseudo-terminal, which the program under the runner cannot use";
   if (dropsPrivileges(setup))
     return "dropping privileges to an unprivileged user, which the runner's prefix "

@@ -46,9 +46,12 @@ extern const char* const kFaultyProgram;
 
 // Runs the program under test: TOWERFLUX_E2E_PROGRAM if set, else the
 // program of this build, prefixed by the words of TOWERFLUX_E2E_RUNNER (for
-// example a Windows program under Wine) or, in a cross-build, by the
-// emulator's. A cross-build starts the tools and the fault-injection build
-// through the same words.
+// example a Windows program under Wine, or node and a WebAssembly program)
+// or, in a cross-build, by the emulator's. A cross-build starts the tools
+// and the fault-injection build through the same words. With
+// TOWERFLUX_E2E_TOOL_DIR set, the companion tools are that directory's, of
+// the same names and ending as the program under test, through the runner
+// as well.
 RunOutcome runProgram(const RunSetup& setup);
 
 // True when the program under test runs under a runner (an emulator or
@@ -58,6 +61,10 @@ bool emulated();
 // True when the run can use pseudo-terminals and unprivileged users, which
 // some hosts of the program under test lack.
 bool posixFacilities();
+
+// True when the fault-injection build is a program under test: natively
+// and in a cross-build, not for another host's program under a runner.
+bool faultInjectionUnderTest();
 
 // The host facility that this run needs and the program under the runner
 // cannot be given (a Windows program under Wine has no POSIX terminal, Wine

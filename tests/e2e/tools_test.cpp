@@ -376,6 +376,82 @@ TEST(DumpTool, CommandLine) {
   EXPECT_EQ(help.errors, "");
 }
 
+// What a new user tries first: a drawing where none can be written, the
+// drawing over the file it shows, an input file of the program for an
+// output file.
+TEST(DumpTool, RoughEdges) {
+  const std::string towerMessage =
+      "towerflux-dump: TOWER.MET: this looks like tower data (TOWER.MET), an input of "
+      "towerflux, not one of its output files TOWER.BIN or TOWER.ASC; towerflux-check tells "
+      "what a run on it would give\n";
+  std::vector<ToolCase> cases = {
+      {"a drawing in a directory that is not there",
+       dump({{"TOWER.BIN", kExampleBin}}, {"--svg", "no/hours.svg"}), "",
+       "towerflux-dump: no/hours.svg: cannot write the drawing: No such file or directory\n", 1},
+      {"a drawing over the file shown", dump({{"TOWER.BIN", kExampleBin}}, {"--svg", "TOWER.BIN"}),
+       "",
+       "towerflux-dump: the drawing would replace TOWER.BIN, the file to be shown; name another "
+       "for --svg\nTry 'towerflux-dump --help'.\n",
+       2},
+      {"tower data", dump({{"TOWER.MET", kUnstableRecord + kStableRecord}}, {"TOWER.MET"}), "",
+       towerMessage, 1},
+      {"comma-separated tower data",
+       dump({{"TOWER.MET", "182,14,300.0,3.0,299.0,123.0,4.0,298.5,301.0\n"}}, {"TOWER.MET"}), "",
+       towerMessage, 1},
+      {"a control file", dump({{"KVBMET.INP", kControl}}, {"KVBMET.INP"}), "",
+       "towerflux-dump: KVBMET.INP: this looks like a control file (KVBMET.INP), an input of "
+       "towerflux, not one of its output files TOWER.BIN or TOWER.ASC; towerflux-check tells "
+       "what a run on it would give\n",
+       1},
+  };
+  for (const auto& c : cases) expectTool(c);
+  // Nothing is drawn, and no file made, for a file that is not an output.
+  RunOutcome drawn =
+      runProgram(dump({{"TOWER.MET", kUnstableRecord}}, {"--svg", "hours.svg", "TOWER.MET"}));
+  EXPECT_EQ(drawn.status, 1);
+  EXPECT_EQ(drawn.files.count("hours.svg"), 0u);
+  // A drawing that is there stays as it was until the new one is written.
+  RunOutcome kept = runProgram(
+      dump({{"TOWER.MET", kUnstableRecord}, {"hours.svg", "old"}}, {"--svg", "hours.svg",
+                                                                     "TOWER.MET"}));
+  EXPECT_EQ(kept.files["hours.svg"], "old");
+}
+
+// --year puts the end of each hour first, as an ISO 8601 time: hour 24
+// ends at the next day's midnight, a day falling back to 1 begins the next
+// year, and a day or hour that names none leaves the time empty.
+TEST(DumpTool, TimeOfEachHour) {
+  auto hour = [](std::int32_t day, std::int32_t hour) {
+    HourResult h;
+    h.IDAY = day;
+    h.IHOUR = hour;
+    return h;
+  };
+  const std::string file = binaryOf({hour(59, 24), hour(365, 24), hour(1, 1), hour(60, 1),
+                                     hour(366, 24), hour(1, 0), hour(0, 0), hour(2, 1)});
+  RunOutcome outcome = runProgram(dump({{"TOWER.BIN", file}}, {"--year", "2023"}));
+  EXPECT_EQ(outcome.output,
+            "time,day,hour,carry,u2,thb12,thb03,dthdz,ho\n"
+            "2023-03-01T00:00:00,59,24,0,0,0,0,0,0\n"
+            "2024-01-01T00:00:00,365,24,0,0,0,0,0,0\n"
+            "2024-01-01T01:00:00,1,1,0,0,0,0,0,0\n"
+            "2024-02-29T01:00:00,60,1,0,0,0,0,0,0\n"
+            "2025-01-01T00:00:00,366,24,0,0,0,0,0,0\n"
+            ",1,0,0,0,0,0,0,0\n"
+            ",0,0,0,0,0,0,0,0\n"
+            "2025-01-02T01:00:00,2,1,0,0,0,0,0,0\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  const std::string usage = "\nTry 'towerflux-dump --help'.\n";
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"--year"}, {"--year", "0"}, {"--year", "2024x"},
+        {"--year=10000"}}) {
+    RunOutcome refused = runProgram(dump({{"TOWER.BIN", file}}, words));
+    EXPECT_EQ(refused.errors,
+              "towerflux-dump: option '--year' needs a year from 1 to 9999" + usage);
+    EXPECT_EQ(refused.status, 2);
+  }
+}
+
 const std::string kControlShown =
     "control file  KVBMET.INP\n"
     "  heights     Z0 0.01  Z1 2  Z2 10  Z3 20\n"
@@ -528,13 +604,19 @@ TEST(CheckTool, WhereTheRunWouldStop) {
            "  step        RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)\n"
            "  reached     T1 300 U1 0 T2 299 CARRY 123 U2 0 T3 298.5 T0 301 TH1 300.0196\n"
            "              TH2 299.098 TH3 298.696 TH0 301 DTHDZ -0.1152 THB12 299.55878\n"
-           "              THB03 299.84802 TBAR 299.5\n",
+           "              THB03 299.84802 TBAR 299.5\n"
+           "  note        U1 and U2 are both 0, a calm, in an unstable hour (TH2 below TH1): "
+           "with equal winds the program takes the wind shear as U1/Z1, which is 0 here, and "
+           "divides by it\n",
        "TOWER.MET:2:1: warning: day 182 hour 2 comes after day 182 hour 14 (line 1), 12 hours "
        "back [step-back]\n"
        "TOWER.MET:3:1: warning: 13 hours missing: day 182 hour 16 follows day 182 hour 2 (line "
        "2) [gap]\n"
        "TOWER.MET:3: error: run-time error M6103: MATH - floating-point error: divide by 0 at "
-       "RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)\n",
+       "RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)\n"
+       "TOWER.MET:3:15: note: U1 and U2 are both 0, a calm, in an unstable hour (TH2 below "
+       "TH1): with equal winds the program takes the wind shear as U1/Z1, which is 0 here, and "
+       "divides by it\n",
        1},
       {"a height that is no number, on the second line of the heights",
        check({{"KVBMET.INP", "0.01  2.0\r\n 10.0 x20.0\r\n1 2 3 4 5 6 7\r\n(2I3,7F8.2)\r\n"},
@@ -586,6 +668,37 @@ TEST(CheckTool, WhereTheRunWouldStop) {
        1},
   };
   for (const auto& c : cases) expectTool(c);
+}
+
+// A directory for a file is named as such; records asked for past the
+// end say how many the tower data hold.
+TEST(CheckTool, RoughEdges) {
+  std::vector<ToolCase> cases = {
+      {"a directory for the control file",
+       check({{"data/", ""}, {"data/KVBMET.INP", kControl}}, {"--quiet", "data"}), "",
+       "data: error: run-time error F6414: OPEN(KVBMET.INP) - access not allowed\n"
+       "data: note: data is a directory, not a file: name the file in it, as "
+       "data/KVBMET.INP\n",
+       1},
+      {"a directory for the tower data",
+       check({{"KVBMET.INP", kControl}, {"data/", ""}}, {"--quiet", "KVBMET.INP", "data"}), "",
+       "data: error: run-time error F6414: OPEN(TOWER.MET) - access not allowed\n"
+       "data: note: data is a directory, not a file: name the file to read\n",
+       1},
+      {"a record the run does not reach",
+       check({{"KVBMET.INP", kControl}, {"TOWER.MET", kStableRecord + "182  3  2x8.00\r\n"}},
+             {"--quiet", "--records", "3"}),
+       "record 3: not reached, the run stops before\n",
+       "TOWER.MET:2:7: error: run-time error F6103: READ(TOWER.MET) - invalid REAL\n", 1},
+  };
+  for (const auto& c : cases) expectTool(c);
+  RunOutcome past = runProgram(check({{"KVBMET.INP", kControl}, {"TOWER.MET", kStableRecord}},
+                                     {"--quiet", "--records", "1-3"}));
+  EXPECT_TRUE(past.output.starts_with("record 1: 182  2")) << past.output;
+  EXPECT_TRUE(past.output.ends_with(
+      "\nrecords 2-3: past the end of the tower data, which hold 1 record\n"))
+      << past.output;
+  EXPECT_EQ(past.status, 0);
 }
 
 TEST(CheckTool, CommandLine) {

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(free-form format edit run hour)
+[ ${#targets[@]} -gt 0 ] || targets=(free-form format edit run hour decimal)
 
 if [ -z "${FUZZ_NO_BUILD:-}" ]; then
   compiler=$(command -v clang++-14 || command -v clang++)

@@ -64,18 +64,11 @@ timeout 60 wine cmd /c exit 3 </dev/null >/dev/null 2>&1 || code=$?
 [[ $code -eq 3 ]] || cannot "Wine does not run a Windows program (status $code)"
 say "Wine prefix ready in $((SECONDS - started)) s"
 
-# The whole-run suites are those named in the whole-run test files, whatever
-# their names; parameterised ones carry a prefix.
-suites=$(grep -ho -E '^(TEST|TEST_F|TEST_P)\( *[A-Za-z0-9_]+' tests/e2e/*.cpp tests/windows/*.cpp 2>/dev/null |
-  sed -E 's/^[A-Z_]+\( *//' | sort -u)
-[[ -n $suites ]] || differs "no whole-run suite found"
-filter=
-for s in $suites; do filter+="${filter:+:}$s.*:*/$s.*"; done
-say "whole-run suites: $(echo $suites)"
+find_whole_run_suites tests/e2e/*.cpp tests/windows/*.cpp
 
 failed=0
 TOWERFLUX_E2E_PROGRAM=$windows_program TOWERFLUX_E2E_RUNNER=wine \
-  timeout 1200 "$repo/build/towerflux_tests" --gtest_filter="$filter" </dev/null |
+  timeout 1200 "$repo/build/towerflux_tests" --gtest_filter="$whole_run_filter" </dev/null |
   tee "$scratch/suite.log" || failed=1
 # Wine itself now and then fails to start a program (nothing on either
 # stream, no file touched). The tests that failed get one more run; a real

@@ -6,26 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "write/float-sweep.h"
 
 namespace {
 
 // The reference: glibc prints the exact expansion of a double when asked for
-// enough digits, and every float is exactly a double. The text is then
-// rounded half up to 16 digits by hand.
-std::string referenceDigits(float x) {
-  if (x == 0.0f) return "0e0";
+// enough digits, and every float is exactly a double. |x| = 0.digits ×
+// 10^exponent, the digits without trailing zeros ("0" for zero).
+struct Expansion {
+  std::string digits;
+  int exponent{0};
+};
+
+Expansion exactExpansion(float x) {
+  if (x == 0.0f) return {"0", 0};
   int exponent2 = 0;
   std::frexp(x, &exponent2);
   // |x| = m·2^q with m below 2^24 has at most -q <= 24 - exponent2 digits
@@ -35,11 +39,19 @@ std::string referenceDigits(float x) {
   int precision = before + std::max(0, 24 - exponent2);
   char text[260];
   std::snprintf(text, sizeof text, "%.*e", precision, static_cast<double>(std::fabs(x)));
-  std::string digits;
+  Expansion e;
   const char* p = text;
   for (; *p != 'e'; ++p)
-    if (*p != '.') digits += *p;
-  int exponent = std::atoi(p + 1) + 1;  // |x| = 0.digits × 10^exponent
+    if (*p != '.') e.digits += *p;
+  e.exponent = std::atoi(p + 1) + 1;
+  while (e.digits.size() > 1 && e.digits.back() == '0') e.digits.pop_back();
+  return e;
+}
+
+// The expansion rounded half up to 16 digits by hand.
+std::string referenceDigits(float x) {
+  auto [digits, exponent] = exactExpansion(x);
+  if (x == 0.0f) return "0e0";
   if (digits.size() > 16) {
     bool up = digits[16] >= '5';
     digits.resize(16);
@@ -60,6 +72,17 @@ std::string referenceDigits(float x) {
   return digits + "e" + std::to_string(exponent);
 }
 
+// The first 17 digits of the expansion, cut, and "+" when a digit that is
+// not zero follows them.
+std::string referenceLeading(float x) {
+  if (x == 0.0f) return "e0";
+  auto [digits, exponent] = exactExpansion(x);
+  const bool more = digits.size() > 17;
+  if (more) digits.resize(17);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return digits + "e" + std::to_string(exponent) + (more ? "+" : "");
+}
+
 // D as text, checked to have exactly count digits.
 std::string shown(const DecimalDigits& d) {
   std::string digits = std::to_string(d.digits);
@@ -67,33 +90,29 @@ std::string shown(const DecimalDigits& d) {
   return digits + "e" + std::to_string(d.exponent);
 }
 
-// Checks every bit pattern that next() yields, spread over the machine's
-// cores, and reports the first few disagreements.
+// The leading digits as referenceLeading writes them, the count checked.
+std::string shown(const LeadingDigits& d) {
+  if (d.count == 0) return "e" + std::to_string(d.exponent) + (d.more ? "+" : "");
+  std::string digits = std::to_string(d.digits);
+  if (static_cast<int>(digits.size()) != d.count) digits += "(count " + std::to_string(d.count) + ")";
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return digits + "e" + std::to_string(d.exponent) + (d.more ? "+" : "");
+}
+
+// Both forms of the digits of x against the expansion.
+std::string compareWithExpansion(float x) {
+  if (!std::isfinite(x)) return "";
+  std::string expected = referenceDigits(x);
+  std::string actual = shown(decimalDigits(x));
+  if (actual != expected) return actual + " != " + expected;
+  expected = referenceLeading(x);
+  actual = shown(leadingDigits(x));
+  if (actual != expected) return "leading " + actual + " != " + expected;
+  return "";
+}
+
 void checkAll(std::uint64_t total, const std::function<std::uint32_t(std::uint64_t)>& pattern) {
-  unsigned workers = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
-  std::mutex lock;
-  std::vector<std::string> failures;
-  std::vector<std::thread> threads;
-  for (unsigned w = 0; w < workers; ++w) {
-    threads.emplace_back([&, w] {
-      for (std::uint64_t i = w; i < total; i += workers) {
-        float x = std::bit_cast<float>(pattern(i));
-        if (!std::isfinite(x)) continue;
-        std::string expected = referenceDigits(x);
-        std::string actual = shown(decimalDigits(x));
-        if (actual != expected) {
-          std::lock_guard<std::mutex> guard(lock);
-          if (failures.size() < 10) {
-            char bits[16];
-            std::snprintf(bits, sizeof bits, "%08X", pattern(i));
-            failures.push_back(std::string(bits) + ": " + actual + " != " + expected);
-          }
-        }
-      }
-    });
-  }
-  for (auto& t : threads) t.join();
-  for (const auto& f : failures) ADD_FAILURE() << f;
+  checkFloats(total, pattern, compareWithExpansion);
 }
 
 TEST(DecimalDigits, ListedValues) {
@@ -121,21 +140,38 @@ TEST(DecimalDigits, ListedValues) {
   }
 }
 
-// Temperatures and their layer means lie in [256, 512); gradients and small
-// fluxes in [2^-5, 2^-4).
-TEST(DecimalDigits, WholeBinadesMatchTheExactExpansion) {
-  for (std::uint32_t start : {0x43800000u, 0x3D000000u}) {
-    SCOPED_TRACE(start);
-    checkAll(1u << 23, [start](std::uint64_t i) { return start + static_cast<std::uint32_t>(i); });
+TEST(LeadingDigits, ListedValues) {
+  struct Case {
+    float value;
+    const char* digits;
+  };
+  const Case cases[] = {
+      {0.0f, "e0"},
+      {-0.0f, "e0"},
+      {1.0f, "1e1"},
+      {10.0f, "1e2"},
+      {-0.5f, "5e0"},
+      {0.0025f, "24999999441206455e-2+"},
+      {16777216.0f, "16777216e8"},
+      {std::numeric_limits<float>::max(), "34028234663852885e39+"},
+      {std::numeric_limits<float>::denorm_min(), "1401298464324817e-44+"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(shown(leadingDigits(c.value)), c.digits);
+    EXPECT_EQ(referenceLeading(c.value), c.digits);
   }
 }
 
-// A stride prime to the significand's width reaches every exponent, the
-// subnormals and the integers beyond 2^24 among them.
+TEST(DecimalDigits, WholeBinadesMatchTheExactExpansion) {
+  for (std::uint32_t start : {kTemperatureBinade, kGradientBinade}) {
+    SCOPED_TRACE(start);
+    checkAll(kBinadeSize, [start](std::uint64_t i) { return binadePattern(start, i); });
+  }
+}
+
 TEST(DecimalDigits, EveryBinadeMatchesTheExactExpansion) {
-  constexpr std::uint64_t kStride = 4099;
-  checkAll((0x7F800000u / kStride) + 1,
-           [](std::uint64_t i) { return static_cast<std::uint32_t>(i * kStride); });
+  checkAll(kStrideCount, [](std::uint64_t i) { return static_cast<std::uint32_t>(i * kStride); });
 }
 
 TEST(DecimalDigits, RandomRealsMatchTheExactExpansion) {

@@ -33,7 +33,3 @@ int refuseUsage(std::string_view tool, std::string_view message) {
   writeError(tool, std::string(message) + "\nTry '" + std::string(tool) + " --help'.");
   return kUsageStatus;
 }
-
-bool readStandardInput(std::string& bytes, std::string& reason) {
-  return readAllOf(stdin, bytes, reason);
-}

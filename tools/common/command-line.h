@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "io/whole-file.h"
 
 // Exit status of a command line the tool cannot make sense of.
 inline constexpr int kUsageStatus = 2;
@@ -24,6 +23,3 @@ void writeErrorText(std::string_view text);
 
 // Refuses a command line: the message, a pointer to --help, usage status.
 int refuseUsage(std::string_view tool, std::string_view message);
-
-// The whole of standard input, or false with the system's reason.
-bool readStandardInput(std::string& bytes, std::string& reason);

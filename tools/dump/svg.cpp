@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dump/csv.h"
+#include "dump/years.h"
 
 namespace {
 
@@ -76,27 +77,34 @@ std::string tickText(double value, int decimals) {
 
 struct Panel {
   std::string_view label;
-  int field;  // index in kFieldNames
+  int field;  // index in towerflux::kOutputFieldNames
   double top;
   float reference;  // a horizontal line drawn where it falls inside
   bool keepReference;  // the axis stretches to show it in any case
   std::string_view referenceLabel;
 };
 
-float valueOf(const DumpedHour& h, int field) { return field == 7 ? h.hour.HO : h.hour.DTHDZ; }
+// The hours of a file, with which of their fields the file shows.
+struct Hours {
+  const towerflux::OutputContents& contents;
+  std::size_t size() const { return contents.hours.size(); }
+  bool empty() const { return contents.hours.empty(); }
+  const towerflux::OutputHour& operator[](std::size_t k) const { return contents.hours[k]; }
+  bool known(std::size_t k, int field) const {
+    return contents.unknown.empty() || (contents.unknown[k] >> field & 1u) == 0;
+  }
+};
+
+float valueOf(const towerflux::OutputHour& h, int field) { return field == 7 ? h.HO : h.DTHDZ; }
 
 // The place of each hour on the axis of days.
-std::vector<double> daysOf(std::span<const DumpedHour> hours) {
+std::vector<double> daysOf(const Hours& hours) {
   std::vector<double> days;
   days.reserve(hours.size());
-  double yearsBefore = 0;
-  std::int32_t previous = 0;
-  for (std::size_t k = 0; k < hours.size(); ++k) {
-    const HourResult& h = hours[k].hour;
-    // A day well below the one before starts a new year: the days go on.
-    if (k > 0 && h.IDAY < previous && previous - h.IDAY > 300) yearsBefore += previous;
-    previous = h.IDAY;
-    days.push_back(yearsBefore + h.IDAY + (h.IHOUR - 1) / 24.0);
+  YearCount count;
+  for (const towerflux::OutputHour& h : hours.contents.hours) {
+    count.next(h.IDAY);
+    days.push_back(count.daysBefore + h.IDAY + (h.IHOUR - 1) / 24.0);
   }
   return days;
 }
@@ -108,12 +116,12 @@ struct Axis {
   }
 };
 
-std::string drawPanel(const Panel& panel, std::span<const DumpedHour> hours,
+std::string drawPanel(const Panel& panel, const Hours& hours,
                       const std::vector<double>& days, const Axis& x) {
   double low = std::numeric_limits<double>::infinity(), high = -low;
-  for (const DumpedHour& h : hours) {
-    float v = valueOf(h, panel.field);
-    if (h.known(panel.field) && std::isfinite(v)) {
+  for (std::size_t k = 0; k < hours.size(); ++k) {
+    float v = valueOf(hours[k], panel.field);
+    if (hours.known(k, panel.field) && std::isfinite(v)) {
       low = std::min(low, static_cast<double>(v));
       high = std::max(high, static_cast<double>(v));
     }
@@ -136,7 +144,7 @@ std::string drawPanel(const Panel& panel, std::span<const DumpedHour> hours,
   auto y = [&](double v) { return bottom - (v - low) / (high - low) * kPanelHeight; };
 
   std::string out = "<g class=\"panel\" data-field=\"" +
-                    std::string(kFieldNames[panel.field]) + "\">\n";
+                    std::string(towerflux::kOutputFieldNames[panel.field]) + "\">\n";
   out += "<text x=\"" + number(kLeft) + "\" y=\"" + number(panel.top - 8) +
          "\" font-size=\"14\">" + std::string(panel.label) + "</text>\n";
   const Ticks ticks = ticksFor(low, high);
@@ -184,14 +192,14 @@ std::string drawPanel(const Panel& panel, std::span<const DumpedHour> hours,
     return out + marks + "</g>\n";
   }
 
-  const std::string field(kFieldNames[panel.field]);
+  const std::string field(towerflux::kOutputFieldNames[panel.field]);
   if (hours.size() > kColumns) {
     // The lowest and highest value that falls into each pixel column.
     std::vector<double> lows(kColumns, std::numeric_limits<double>::infinity());
     std::vector<double> highs(kColumns, -std::numeric_limits<double>::infinity());
     for (std::size_t k = 0; k < hours.size(); ++k) {
       const float v = valueOf(hours[k], panel.field);
-      if (!hours[k].known(panel.field) || !std::isfinite(v)) continue;
+      if (!hours.known(k, panel.field) || !std::isfinite(v)) continue;
       const double at = x.map(days[k], 0, static_cast<double>(kColumns));
       const auto column =
           std::min(kColumns - 1, static_cast<std::size_t>(std::max(0.0, std::floor(at))));
@@ -214,7 +222,7 @@ std::string drawPanel(const Panel& panel, std::span<const DumpedHour> hours,
   for (std::size_t k = 0; k < hours.size(); ++k) {
     float v = valueOf(hours[k], panel.field);
     double py;
-    if (!hours[k].known(panel.field) || std::isnan(v) || v == INFINITY) py = panel.top;
+    if (!hours.known(k, panel.field) || std::isnan(v) || v == INFINITY) py = panel.top;
     else if (v == -INFINITY) py = bottom;
     else py = y(v);
     if (k > 0) points.push_back(' ');
@@ -233,7 +241,8 @@ std::string drawPanel(const Panel& panel, std::span<const DumpedHour> hours,
 
 }  // namespace
 
-std::string drawSvg(std::span<const DumpedHour> hours, std::string_view title) {
+std::string drawSvg(const towerflux::OutputContents& contents, std::string_view title) {
+  const Hours hours{contents};
   const Panel panels[] = {
       {"HO (W/m\u00B2)", 7, 70, kCautionHO, false, "400 W/m\u00B2"},
       {"DTHDZ (K/m)", 6, 380, 0.0f, true, "0 K/m"},

@@ -2,11 +2,10 @@
 // self-contained SVG document.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "output/output-file.h"
+#include "towerflux/output.h"
 
 // Two panels over the same axis of days, each hour at IDAY + (IHOUR - 1)/24
 // and the days counted on where IDAY falls back to the start of a new year.
@@ -17,4 +16,4 @@
 // of one point per record (a value that is not finite or not known on the
 // panel's upper edge, a negative infinity on its lower edge); with more
 // records a band from the lowest to the highest value of each pixel column.
-std::string drawSvg(std::span<const DumpedHour> hours, std::string_view title);
+std::string drawSvg(const towerflux::OutputContents& contents, std::string_view title);
