@@ -291,8 +291,9 @@ inline bool realFromWideWordsByWords(std::uint64_t first, std::uint64_t second,
   const bool minus = marks != 0 && marks == (last & kEachByte * ('-' ^ ' '));
   plain &= (marks0 & ~last0) == 0 && (marks1 & ~last1) == 0 &&
            (marks == 0 || minus || marks == (last & kEachByte * ('+' ^ ' ')));
-  // At most fifteen digits, leading zeros counted, as parsePlainReal takes.
-  plain &= std::popcount(~(others0 | others1 >> 1) & (kHighBits | kHighBits >> 1)) <= 15;
+  // At most fifteen digits, leading zeros counted, as parsePlainReal takes:
+  // sixteen would be every slot.
+  plain &= (others0 | others1) != 0;
   if (!plain) return false;
   const unsigned point = point0 != 0   ? static_cast<unsigned>(std::countr_zero(point0)) / 8
                          : point1 != 0 ? 8 + static_cast<unsigned>(std::countr_zero(point1)) / 8
@@ -325,9 +326,10 @@ inline bool realFromWideWordsBySixteen(std::uint64_t first, std::uint64_t second
   const unsigned body = digits | inPoints;
   const unsigned lead = (body & (0u - body)) - 1;  // the slots before the first digit or point
   const unsigned last = (lead + 1) >> 1;          // the lead's last slot, or 0
-  // At most fifteen digits, leading zeros counted, as parsePlainReal takes.
+  // At most fifteen digits, leading zeros counted, as parsePlainReal takes:
+  // sixteen would be every slot.
   if (digits == 0 || (body | lead) != span || (inPoints & (inPoints - 1)) != 0 ||
-      ((blanks & lead) | (signs & last)) != lead || std::popcount(digits) > 15)
+      ((blanks & lead) | (signs & last)) != lead || digits == 0xFFFF)
     return false;
   // The digits before the point move up into its slot; then pairs, and
   // fours, of slots as numbers.
