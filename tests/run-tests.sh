@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program and its test suite in build/ and runs every test, then
 # the Python package's tests (python/run-tests.sh) unless
-# TOWERFLUX_PYTHON_TESTS=0. Installs GoogleTest first when this machine lacks
-# it (Debian/Ubuntu), and the Python step Debian's packages it needs.
+# TOWERFLUX_PYTHON_TESTS=0, and the browser edition's (tests/web/run-web-tests.sh)
+# unless TOWERFLUX_WEB_TESTS=0. Installs GoogleTest first when this machine
+# lacks it (Debian/Ubuntu), and the later steps Debian's packages they need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f /usr/include/gtest/gtest.h ]; then
@@ -26,13 +27,16 @@ if [ "${TOWERFLUX_PYTHON_TESTS:-1}" != 0 ]; then
   esac
 fi
 
-# The page in headless Chromium (tests/web), when the site has been built
-# (web/build.sh) and Chromium and npm are here; otherwise it is skipped with
-# a note.
-browser_status=0
-bash tests/web/run-browser-tests.sh --no-build || browser_status=$?
-case $browser_status in
-  0) ;;
-  77) echo "browser: SKIPPED, the page was not checked in Chromium (see the note above)" ;;
-  *) exit "$browser_status" ;;
-esac
+# The browser edition: the WebAssembly build, the whole-run suite under node
+# and the page in headless Chromium (tests/web/run-web-tests.sh, which
+# installs emscripten and Chromium when they are missing), unless
+# TOWERFLUX_WEB_TESTS=0.
+if [ "${TOWERFLUX_WEB_TESTS:-1}" != 0 ]; then
+  web_status=0
+  bash tests/web/run-web-tests.sh || web_status=$?
+  case $web_status in
+    0) ;;
+    77) echo "web: SKIPPED, the browser edition could not be checked on this machine" ;;
+    *) exit "$web_status" ;;
+  esac
+fi
