@@ -264,8 +264,8 @@ echo
 mark() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN {print (v >= lo && v <= hi) ? "ok" : "MISS"}'; }
 
 echo "median wall time of $ROUNDS rounds; peak RSS is the largest of the rounds"
-echo "targets: time/floor <= 1.2 at 720 hours, <= 1.8 at 8760 hours; at 10^6 hours in the"
-echo "fixed form <= 2.5 (ascii) and <= 3 (binary); peak RSS <= 4096 KiB at every size"
+echo "targets: time/floor <= 1.15 at 720 hours, <= 1.4 at 8760 hours; at 10^6 hours in every"
+echo "record form <= 1.6 (ascii) and <= 2 (binary); peak RSS <= 4096 KiB at every size"
 [ -z "$BASELINE" ] || echo "baseline: $BASELINE; 'base' is time / baseline time (at most 1: no slower)"
 printf '%-6s %8s %-6s %10s %12s %9s %10s %9s %7s %6s  %s\n' \
   form hours output "time s" "hours/s" "RSS KiB" "floor s" "floorRSS" "ratio" "base" "targets"
@@ -273,10 +273,9 @@ printf '%-6s %8s %-6s %10s %12s %9s %10s %9s %7s %6s  %s\n' \
 ratioLimit() {
   local form=$1 hours=$2 output=$3
   case "$hours" in
-    720) echo 1.2 ;;
-    8760) echo 1.8 ;;
-    1000000)
-      if [ "$form" = fixed ]; then [ "$output" = ascii ] && echo 2.5 || echo 3; fi ;;
+    720) echo 1.15 ;;
+    8760) echo 1.4 ;;
+    1000000) [ "$output" = ascii ] && echo 1.6 || echo 2 ;;
   esac
 }
 for form in $FORMS; do

@@ -23,11 +23,13 @@ bool isExactQuotient(double a, double b, double r) {
   return a - p == error;
 }
 
-// Only an exact zero dividend or factor, with the other operand's sign known
-// (a bound below 1), gives an exact result: the same zero in both. (For a
-// quotient, b is the divisor, already required to be a normal double.)
+// A zero operand is the extended value itself, sign included, whatever its
+// relative bound (one that is not a number or infinite stands for doubt);
+// times or by an operand whose sign is known (a bound below 1) it gives the
+// same zero in both. (For a quotient, b is the divisor, already required to
+// be a normal double.)
 bool isExactZero(double r, BoundedDouble a, BoundedDouble b) {
   if (r != 0.0) return false;
-  if (a.value == 0.0 && a.relative == 0.0) return b.relative < 1.0;
-  return b.value == 0.0 && b.relative == 0.0 && a.relative < 1.0;
+  if (a.value == 0.0 && a.relative < 1.0) return b.relative < 1.0;
+  return b.value == 0.0 && b.relative < 1.0 && a.relative < 1.0;
 }

@@ -1,11 +1,12 @@
 // The hourly computation written once, for every way of carrying its
-// arithmetic: Hour<Arithmetic> takes the operations, and the value type
-// they work on, from the arithmetic it is given.
+// arithmetic: Hour<Arithmetic> takes the operations, and the types of the
+// values they work on, from the arithmetic it is given.
 #pragma once
 
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "arithmetic/extended.h"
 #include "flux/hour.h"
@@ -50,18 +51,21 @@ struct ReportingArithmetic {
 //   The terms of the control data are taken from the kept ones, and a term
 // not yet kept is computed where the computation first needs it. An hour
 // with kPrepared set is given every term already computed (prepareTerms).
-template <typename Arithmetic, bool kPrepared = false>
+//   Each value is named with auto: an arithmetic may give the results of
+// its operations types of their own (the double pass's exact values and
+// bounds), and the hour only hands each result on. Terms holds each term
+// of the control data as its arithmetic gives it.
+template <typename Arithmetic, bool kPrepared = false,
+          typename Terms = KeptTerms<typename Arithmetic::Value>>
 struct Hour {
-  using X = typename Arithmetic::Value;
-
   Arithmetic& a;
   const RunConstants& c;
   const ControlData& control;
-  KeptTerms<X>& kept;
+  Terms& kept;
   bool unstableHour{false};
 
-  template <typename Compute>
-  X keptTerm(std::optional<X>& slot, Compute compute) {
+  template <typename Term, typename Compute>
+  Term keptTerm(std::optional<Term>& slot, Compute compute) {
     if constexpr (kPrepared) {
       return *slot;
     } else {
@@ -70,27 +74,31 @@ struct Hour {
     }
   }
 
-  X GAMMA() { return keptTerm(kept.GAMMA, [&] { return a.load(c.GAMMA); }); }
-  X Z0() { return keptTerm(kept.Z0, [&] { return a.load(control.Z0); }); }
-  X Z1() { return keptTerm(kept.Z1, [&] { return a.load(control.Z1); }); }
-  X Z2() { return keptTerm(kept.Z2, [&] { return a.load(control.Z2); }); }
-  X Z3() { return keptTerm(kept.Z3, [&] { return a.load(control.Z3); }); }
-  X G() { return keptTerm(kept.G, [&] { return a.load(c.G); }); }
-  X VK() { return keptTerm(kept.VK, [&] { return a.load(c.VK); }); }
-  X gammaZ1() { return keptTerm(kept.gammaZ1, [&] { return a.mul(GAMMA(), Z1()); }); }
-  X gammaZ2() { return keptTerm(kept.gammaZ2, [&] { return a.mul(GAMMA(), Z2()); }); }
-  X gammaZ3() { return keptTerm(kept.gammaZ3, [&] { return a.mul(GAMMA(), Z3()); }); }
-  X heightStep() { return keptTerm(kept.heightStep, [&] { return a.sub(Z2(), Z1()); }); }
-  X sixteenZ0() { return keptTerm(kept.sixteenZ0, [&] { return a.mul(Z0(), a.constant(16)); }); }
-  X sixteenZ1() { return keptTerm(kept.sixteenZ1, [&] { return a.mul(Z1(), a.constant(16)); }); }
-  X sixteenZ2() { return keptTerm(kept.sixteenZ2, [&] { return a.mul(Z2(), a.constant(16)); }); }
-  X rhoCp() {
+  auto GAMMA() { return keptTerm(kept.GAMMA, [&] { return a.load(c.GAMMA); }); }
+  auto Z0() { return keptTerm(kept.Z0, [&] { return a.load(control.Z0); }); }
+  auto Z1() { return keptTerm(kept.Z1, [&] { return a.load(control.Z1); }); }
+  auto Z2() { return keptTerm(kept.Z2, [&] { return a.load(control.Z2); }); }
+  auto Z3() { return keptTerm(kept.Z3, [&] { return a.load(control.Z3); }); }
+  auto G() { return keptTerm(kept.G, [&] { return a.load(c.G); }); }
+  auto VK() { return keptTerm(kept.VK, [&] { return a.load(c.VK); }); }
+  auto gammaZ1() { return keptTerm(kept.gammaZ1, [&] { return a.mul(GAMMA(), Z1()); }); }
+  auto gammaZ2() { return keptTerm(kept.gammaZ2, [&] { return a.mul(GAMMA(), Z2()); }); }
+  auto gammaZ3() { return keptTerm(kept.gammaZ3, [&] { return a.mul(GAMMA(), Z3()); }); }
+  auto heightStep() { return keptTerm(kept.heightStep, [&] { return a.sub(Z2(), Z1()); }); }
+  auto sixteenZ0() { return keptTerm(kept.sixteenZ0, [&] { return a.mul(Z0(), a.constant(16)); }); }
+  auto sixteenZ1() { return keptTerm(kept.sixteenZ1, [&] { return a.mul(Z1(), a.constant(16)); }); }
+  auto sixteenZ2() { return keptTerm(kept.sixteenZ2, [&] { return a.mul(Z2(), a.constant(16)); }); }
+  auto rhoCp() {
     return keptTerm(kept.rhoCp, [&] { return a.mul(a.load(c.RHO), a.load(c.CP)); });
   }
-  X halfPi() { return keptTerm(kept.halfPi, [&] { return a.div(a.load(c.PI), a.constant(2)); }); }
-  X rootZ1Z2() { return keptTerm(kept.rootZ1Z2, [&] { return a.squareRoot(a.mul(Z1(), Z2())); }); }
-  X logZ1Z0() { return keptTerm(kept.logZ1Z0, [&] { return a.ln(a.div(Z1(), Z0())); }); }
-  X logZ2Z1() { return keptTerm(kept.logZ2Z1, [&] { return a.ln(a.div(Z2(), Z1())); }); }
+  auto halfPi() {
+    return keptTerm(kept.halfPi, [&] { return a.div(a.load(c.PI), a.constant(2)); });
+  }
+  auto rootZ1Z2() {
+    return keptTerm(kept.rootZ1Z2, [&] { return a.squareRoot(a.mul(Z1(), Z2())); });
+  }
+  auto logZ1Z0() { return keptTerm(kept.logZ1Z0, [&] { return a.ln(a.div(Z1(), Z0())); }); }
+  auto logZ2Z1() { return keptTerm(kept.logZ2Z1, [&] { return a.ln(a.div(Z2(), Z1())); }); }
 
   // Every term, in the order the computation first reaches them, so that
   // each comes after the terms it is made of: each is given the term's slot
@@ -118,10 +126,12 @@ struct Hour {
     each(kept.rhoCp, [&] { rhoCp(); });
   }
 
-  X frictionDenominator(X X0, X X1, X& logX1) {
-    const X one = a.constant(1), two = a.constant(2);
+  // D_m, and ln((1 + X1·X1)/2) for D_h.
+  template <typename Loaded>
+  auto frictionDenominator(Loaded X0, Loaded X1) {
+    const auto one = a.constant(1), two = a.constant(2);
     a.step("USTAR: ln(Z1/Z0)");
-    X d = logZ1Z0();
+    auto d = logZ1Z0();
     a.step("USTAR: 2*ln((1 + X1)/2)");
     d = a.sub(d, a.mul(two, a.ln(a.div(a.add(one, X1), two))));
     a.step("USTAR: 2*atan(X1)");
@@ -131,7 +141,7 @@ struct Hour {
     a.step("USTAR: 2*atan(X0)");
     d = a.sub(d, a.mul(two, a.arcTangent(X0)));
     a.step("USTAR: ln((1 + X1*X1)/2)");
-    logX1 = a.ln(a.div(a.add(one, a.mul(X1, X1)), two));
+    const auto logX1 = a.ln(a.div(a.add(one, a.mul(X1, X1)), two));
     d = a.sub(d, logX1);
     a.step("USTAR: ln((X0*X0 + 1)/2)");
     d = a.add(d, a.ln(a.div(a.add(a.mul(X0, X0), one), two)));
@@ -142,13 +152,14 @@ struct Hour {
     d = a.sub(d, halfPi());
     d = a.add(d, halfPi());
     a.term("D_m", d);
-    return d;
+    return std::pair{d, logX1};
   }
 
-  X heatDenominator(X X2, X logX1) {
-    const X one = a.constant(1), two = a.constant(2);
+  template <typename Loaded, typename Logarithm>
+  auto heatDenominator(Loaded X2, Logarithm logX1) {
+    const auto one = a.constant(1), two = a.constant(2);
     a.step("THSTAR: ln(Z2/Z1)");
-    X d = logZ2Z1();
+    auto d = logZ2Z1();
     a.step("THSTAR: 2*ln((1 + X2*X2)/2)");
     d = a.sub(d, a.mul(two, a.ln(a.div(a.add(one, a.mul(X2, X2)), two))));
     a.step("THSTAR: 2*ln((1 + X1*X1)/2)");
@@ -158,7 +169,8 @@ struct Hour {
   }
 
   // (1 - 16·z/OBL)^0.25, given 16·z.
-  X stabilityVariable(X sixteenZ, X OBL) {
+  template <typename Term, typename Loaded>
+  auto stabilityVariable(Term sixteenZ, Loaded OBL) {
     return a.powerQuarter(a.sub(a.constant(1), a.div(sixteenZ, OBL)));
   }
 
@@ -171,7 +183,7 @@ struct Hour {
 
     a.step("loading the heights and GAMMA");
     GAMMA(), Z0(), Z1(), Z2(), Z3();
-    const X two = a.constant(2);
+    const auto two = a.constant(2);
 
     a.step("TH1 = GAMMA*Z1 + T1");
     const float TH1 = a.stored("TH1", a.store(a.add(gammaZ1(), a.load(T1))));
@@ -205,25 +217,27 @@ struct Hour {
     if (!a.less(a.reload(TH2), a.reload(TH1))) return result;
 
     a.step("RI: the gradient (TH2 - TH1)/(Z2 - Z1)");
-    const X gradient = a.div(a.sub(a.reload(TH2), a.reload(TH1)), heightStep());
+    const auto gradient = a.div(a.sub(a.reload(TH2), a.reload(TH1)), heightStep());
     a.step("RI: the buoyancy G/TBAR");
-    const X buoyancy = a.div(G(), a.reload(TBAR));
-    X shearSquared;
+    const auto buoyancy = a.div(G(), a.reload(TBAR));
     a.step("RI: comparing U2 with U1");
-    if (!a.equal(a.load(U2), a.load(U1))) {
-      a.step("RI: the shear (U2 - U1)/(Z2 - Z1)");
-      const X shear = a.div(a.sub(a.load(U2), a.load(U1)), heightStep());
-      shearSquared = a.mul(shear, shear);
-      a.step("RI = gradient*(G/TBAR)/((U2 - U1)/(Z2 - Z1))^2");
-    } else {
+    const auto shearSquared = [&] {
+      if (!a.equal(a.load(U2), a.load(U1))) {
+        a.step("RI: the shear (U2 - U1)/(Z2 - Z1)");
+        const auto shear = a.div(a.sub(a.load(U2), a.load(U1)), heightStep());
+        const auto squared = a.mul(shear, shear);
+        a.step("RI = gradient*(G/TBAR)/((U2 - U1)/(Z2 - Z1))^2");
+        return squared;
+      }
       a.step("RI: the shear U1/Z1 (U2 equals U1)");
-      const X shear = a.div(a.load(U1), Z1());
-      shearSquared = a.mul(shear, shear);
+      const auto shear = a.div(a.load(U1), Z1());
+      const auto squared = a.mul(shear, shear);
       a.step("RI = gradient*(G/TBAR)/(U1/Z1)^2 (U2 equals U1)");
-    }
+      return squared;
+    }();
     const float RI = a.stored("RI", a.store(a.div(a.mul(gradient, buoyancy), shearSquared)));
     a.step("OBL: sqrt(Z1*Z2)");
-    const X root = rootZ1Z2();
+    const auto root = rootZ1Z2();
     a.step("OBL = sqrt(Z1*Z2)/RI");
     const float OBL = a.stored("OBL", a.store(a.div(root, a.reload(RI))));
     a.step("X0 = (1 - 16*Z0/OBL)^0.25");
@@ -233,12 +247,11 @@ struct Hour {
     a.step("X2 = (1 - 16*Z2/OBL)^0.25");
     const float X2 = a.stored("X2", a.store(stabilityVariable(sixteenZ2(), a.reload(OBL))));
 
-    X logX1 = a.constant(0);
-    const X Dm = frictionDenominator(a.reload(X0), a.reload(X1), logX1);
+    const auto [Dm, logX1] = frictionDenominator(a.reload(X0), a.reload(X1));
     a.step("USTAR = VK*U1/D_m");
     const float USTAR =
         a.stored("USTAR", a.store(a.div(a.mul(VK(), a.load(U1)), Dm)));
-    const X Dh = heatDenominator(a.reload(X2), logX1);
+    const auto Dh = heatDenominator(a.reload(X2), logX1);
     a.step("THSTAR = VK*(TH2 - TH1)/D_h");
     const float THSTAR = a.stored(
         "THSTAR", a.store(a.div(a.mul(VK(), a.sub(a.reload(TH2), a.reload(TH1))), Dh)));
@@ -254,7 +267,7 @@ struct Hour {
 
 // The double pass's terms of the control data, all computed at once, each
 // in an arithmetic of its own: a term that arithmetic doubts is kept as a
-// not-a-number (kDoubtfulTerm), which every use refuses. True when the
+// not-a-number (doubtfulValue), which every use refuses. True when the
 // terms serve the hours: GAMMA and the heights are loaded at the start of
 // every hour of the exact computation, where a load may fail whether the
 // hour needs the value or not, while an hour of the double pass takes them
@@ -262,13 +275,13 @@ struct Hour {
 // computation.
 template <typename Bounded>
 bool prepareDoublePassTerms(const RunConstants& c, const ControlData& control,
-                            KeptTerms<BoundedDouble>& kept) {
+                            BoundedTerms& kept) {
   Bounded bounded;
-  Hour<Bounded> preparing{bounded, c, control, kept};
-  preparing.prepareTerms([&](std::optional<BoundedDouble>& slot, auto compute) {
+  Hour<Bounded, false, BoundedTerms> preparing{bounded, c, control, kept};
+  preparing.prepareTerms([&]<typename Term>(std::optional<Term>& slot, auto compute) {
     bounded.doubtful = false;
     compute();
-    if (bounded.doubtful) slot = kDoubtfulTerm;
+    if (bounded.doubtful) slot = doubtfulValue<Term>();
   });
   bool usable = true;
   for (const auto* loaded : {&kept.GAMMA, &kept.Z0, &kept.Z1, &kept.Z2, &kept.Z3})

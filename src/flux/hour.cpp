@@ -30,28 +30,24 @@ HourResult exactHour(const RunConstants& c, const ControlData& control, ControlT
   return result;
 }
 
-// The double pass of an hour; given says whether it gave the hour. With
-// kPrepared, every term of the control data is prepared already; otherwise
-// the hour computes the terms it reaches, into terms of its own.
+// The double pass of an hour; true when it gave the hour. With kPrepared,
+// every term of the control data is prepared already; otherwise the hour
+// computes the terms it reaches, into terms of its own. Every operation of
+// the pass is taken in line: called one by one, they would spend more on
+// the calls than on the arithmetic. The arithmetic is this function's own,
+// so that its doubt stays in a register rather than in the caller's memory.
 template <bool kPrepared>
-struct BoundedHour {
+[[gnu::flatten]] bool doublePassHour(const RunConstants& c, const ControlData& control,
+                                     BoundedTerms& terms, const HourRecord& record,
+                                     HourResult& result, UnstableHour* unstable) {
   BoundedArithmetic<> bounded;
+  Hour<BoundedArithmetic<>, kPrepared, BoundedTerms> fast{bounded, c, control, terms};
   UnstableHour profile;
-  Hour<BoundedArithmetic<>, kPrepared> fast;
-
-  BoundedHour(const RunConstants& c, const ControlData& control, KeptTerms<BoundedDouble>& terms)
-      : fast{bounded, c, control, terms} {}
-  // Every operation of the double pass is taken in line: called one by
-  // one, they would spend more on the calls than on the arithmetic.
-  [[gnu::flatten]] HourResult compute(const HourRecord& record) {
-    return fast.compute(record, profile);
-  }
-  bool given(UnstableHour* unstable) const {
-    if (bounded.doubtful) return false;
-    if (unstable && fast.unstableHour) *unstable = profile;
-    return true;
-  }
-};
+  result = fast.compute(record, profile);
+  if (bounded.doubtful) return false;
+  if (unstable && fast.unstableHour) *unstable = profile;
+  return true;
+}
 
 }  // namespace
 
@@ -71,11 +67,9 @@ HourResult computeHour(const RunConstants& c, const ControlData& control, Contro
       terms.boundedUsable = prepareDoublePassTerms<BoundedArithmetic<>>(c, control, terms.bounded);
       terms.boundedPrepared = true;
     }
-    if (terms.boundedUsable) {
-      BoundedHour<true> pass(c, control, terms.bounded);
-      result = pass.compute(record);
-      if (pass.given(unstable)) return result;
-    }
+    if (terms.boundedUsable &&
+        doublePassHour<true>(c, control, terms.bounded, record, result, unstable))
+      return result;
   }
   result = exactHour(c, control, terms, record, unstable);
   return result;
@@ -88,10 +82,8 @@ HourResult computeHour(const RunConstants& constants, const ControlData& control
                        const HourRecord& record, UnstableHour* unstable) {
   HourResult result;
   if constexpr (kDoublePassHolds) {
-    KeptTerms<BoundedDouble> own;
-    BoundedHour<false> pass(constants, control, own);
-    result = pass.compute(record);
-    if (pass.given(unstable)) return result;
+    BoundedTerms own;
+    if (doublePassHour<false>(constants, control, own, record, result, unstable)) return result;
   }
   ControlTerms terms;
   result = exactHour(constants, control, terms, record, unstable);

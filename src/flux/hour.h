@@ -36,6 +36,19 @@ struct KeptTerms {
   std::optional<X> rootZ1Z2, logZ1Z0, logZ2Z1;
 };
 
+// The same terms in the double pass, each of the kind of value its
+// computation gives there (bounded-arithmetic.h): the loads are 32-bit
+// values, the products of two of them exact, the difference of two heights
+// a pair, PI/2 and sqrt(Z1·Z2) rounded once, the logarithms carry their
+// bounds.
+struct BoundedTerms {
+  std::optional<SingleValue> GAMMA, Z0, Z1, Z2, Z3, G, VK;
+  std::optional<ExactValue> gammaZ1, gammaZ2, gammaZ3, sixteenZ0, sixteenZ1, sixteenZ2, rhoCp;
+  std::optional<PairValue> heightStep;
+  std::optional<RoundedValue> halfPi, rootZ1Z2;
+  std::optional<AbsoluteValue> logZ1Z0, logZ2Z1;
+};
+
 // The kept terms of one set of control data, one set for each pass.
 //   The exact computation computes each of its terms at its own step of the
 // first hour that reaches it, failing there as it would in any hour; a
@@ -49,7 +62,7 @@ struct KeptTerms {
 // leaves every hour to the exact computation.
 struct ControlTerms {
   KeptTerms<Extended> exact;
-  KeptTerms<BoundedDouble> bounded;
+  BoundedTerms bounded;
   bool boundedPrepared{false};
   bool boundedUsable{false};
 };

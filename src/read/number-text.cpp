@@ -46,23 +46,6 @@ std::size_t skipLeadingBlanks(std::string_view text) {
   return i;
 }
 
-// The value of a plain text from its digits as an integer, its decimal
-// exponent and its sign; false where only the general conversion can give
-// it (or where it overflows, which the full rules report).
-bool plainValue(std::uint64_t mantissa, long exponent, bool negative, float& value) {
-  float stored = 0.0f;
-  if (mantissa == 0) {
-    // Only the sign is left: "-0.00" is a negative zero.
-  } else {
-    double result = 0.0;
-    if (!nearestDoubleAtOnce(mantissa, exponent, result) || result > static_cast<double>(FLT_MAX))
-      return false;
-    stored = static_cast<float>(result);
-  }
-  value = negative ? -stored : stored;
-  return true;
-}
-
 }  // namespace
 
 bool parsePlainInteger(std::string_view text, std::int32_t& value) {
@@ -139,7 +122,7 @@ bool parsePlainReal(std::string_view text, int impliedDecimals, int scaleFactor,
   // The scale factor counts only without an exponent.
   long exponent = -static_cast<long>(decimals) + (exponentGiven ? written : -scaleFactor);
   if (point == 0) exponent -= impliedDecimals;
-  return plainValue(mantissa, exponent, negative, value);
+  return plainword::plainValue(mantissa, exponent, negative, value);
 }
 
 IoError parseInteger(std::string_view text, std::int32_t& value) {

@@ -50,8 +50,8 @@
 // The same conversions for a text that lies inside record, the whole record
 // it was taken from: they give what the two above give for text, whatever
 // the rest of record holds. The rest only lets a field of up to eight
-// characters be read as one word of eight bytes, the bytes next to it
-// standing in as blanks.
+// characters be read as one word of eight bytes, and a real field of up to
+// sixteen as two, the bytes next to it standing in as blanks.
 [[nodiscard]] inline bool parsePlainInteger(std::string_view text, std::string_view record,
                                             std::int32_t& value) {
   std::uint64_t word = 0;
@@ -62,9 +62,12 @@
 
 [[nodiscard]] inline bool parsePlainReal(std::string_view text, std::string_view record,
                                          int impliedDecimals, int scaleFactor, float& value) {
-  std::uint64_t word = 0;
+  std::uint64_t word = 0, second = 0;
   if (plainword::fieldWord(text, record, word) &&
       plainword::realFromWord(word, impliedDecimals, scaleFactor, value))
+    return true;
+  if (plainword::fieldWideWords(text, record, word, second) &&
+      plainword::realFromWideWords(word, second, impliedDecimals, scaleFactor, value))
     return true;
   return parsePlainReal(text, impliedDecimals, scaleFactor, value);
 }

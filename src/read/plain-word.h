@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "arithmetic/bit-cast.h"
+#include "arithmetic/nearest-binary.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -186,6 +187,212 @@ inline bool integerFromWord(std::uint64_t word, std::int32_t& value) {
 inline bool realFromWord(std::uint64_t word, int impliedDecimals, int scaleFactor, float& value) {
   Shape shape;
   return wordShape(word, shape) && realFromShape(shape, impliedDecimals, scaleFactor, value);
+}
+
+// The float of a plain real from its digits as an integer, its decimal
+// exponent and its sign: the decimal rounded once to the nearest double,
+// then to the nearest float; no digits but zeros give a zero of the sign.
+// False where only the general conversion can give it (or where it
+// overflows, which the full rules report).
+inline bool plainValue(std::uint64_t mantissa, long exponent, bool negative, float& value) {
+  float stored = 0.0f;
+  if (mantissa != 0) {
+    double result = 0.0;
+    if (!nearestDoubleAtOnce(mantissa, exponent, result) || result > 0x1.fffffep+127) return false;
+    stored = static_cast<float>(result);
+  }
+  value = negative ? -stored : stored;
+  return true;
+}
+
+// A real field of nine to sixteen characters as two words, first with its
+// first eight bytes and second with the rest, blanks standing in before
+// its first character: the plain form with an exponent, as an E field of a
+// tower record holds it (blanks, perhaps a sign, digits with at most one
+// point, then an exponent letter E, e, D or d, a sign and two digits, its
+// last four characters), or without one (blanks, perhaps a sign, digits
+// with at most one point). Gives what parsePlainReal gives such a text, or
+// false for any other, and then the caller takes parsePlainReal.
+//   Both forms below look at the same characters; the first serves every
+// machine, the second finds the kinds of all sixteen at once where the
+// machine has the instructions for it. The tests hold each to
+// parsePlainReal.
+struct WideExponent {
+  bool given;
+  bool below;     // its sign is a minus
+  long written;   // its two digits
+};
+
+// The exponent in the last four bytes, when they are one.
+inline WideExponent wideExponent(std::uint64_t second) {
+  const auto byte = [&](unsigned k) { return static_cast<unsigned>(second >> (8 * k) & 0xFF); };
+  const unsigned letter = byte(4) | 0x20, sign = byte(5);
+  const unsigned tens = byte(6) - '0', ones = byte(7) - '0';
+  return {(letter == 'e' || letter == 'd') && (sign == '+' || sign == '-') && tens <= 9 &&
+              ones <= 9,
+          sign == '-', static_cast<long>(tens * 10 + ones)};
+}
+
+// The value once the shape is known: the digit values of the sixteen
+// slots in low and high, the point's slot (16 for none), slots the
+// mantissa's slots, the last of them ending the mantissa.
+inline bool wideValue(std::uint64_t low, std::uint64_t high, unsigned point, unsigned slots,
+                      const WideExponent& e, bool minus, int impliedDecimals, int scaleFactor,
+                      float& value) {
+  long decimals = impliedDecimals;
+  if (point < 8) {
+    low = pointTakenOut(low, lowBytes(point));
+    decimals = static_cast<long>(slots - 1 - point);
+  } else if (point < 16) {
+    high = pointTakenOut(high, lowBytes(point - 8)) + (low >> 56);
+    low <<= 8;
+    decimals = static_cast<long>(slots - 1 - point);
+  }
+  // Twelve slots: the last four are the high word's first four.
+  const std::uint64_t mantissa = slots == 12
+                                     ? wordDigits(low) * 10000u + wordDigits(high << 32)
+                                     : wordDigits(low) * 100000000u + wordDigits(high);
+  const long exponent = -decimals + (e.given ? (e.below ? -e.written : e.written) : -scaleFactor);
+  return plainValue(mantissa, exponent, minus, value);
+}
+
+// Word by word: each word looked at as wordShape looks at one.
+inline bool realFromWideWordsByWords(std::uint64_t first, std::uint64_t second,
+                                     int impliedDecimals, int scaleFactor, float& value) {
+  const WideExponent e = wideExponent(second);
+  // The mantissa's slots: those of an exponent form after four blanks, so
+  // that the lead of blanks and a sign is the first word's, or runs from
+  // it into the second when the first is all lead.
+  const std::uint64_t w0 = e.given ? first << 32 | (kBlanks >> 32) : first;
+  const std::uint64_t w1 = e.given ? first >> 32 | second << 32 : second;
+  const auto shapeOf = [](std::uint64_t w, std::uint64_t& values, std::uint64_t& others,
+                          std::uint64_t& point) {
+    const std::uint64_t x = w ^ (kEachByte * '0');
+    others = (((x & ~kHighBits) + kEachByte * (0x80 - 10)) | x) & kHighBits;
+    const std::uint64_t y = x ^ (kEachByte * ('.' ^ '0'));
+    point = ~(((y & ~kHighBits) + ~kHighBits) | y) & kHighBits;
+    values = x & ~((others >> 7) * 0xFF);
+    return ((others ^ point) >> 7) * 0xFF;  // neither digit nor point
+  };
+  std::uint64_t values0, others0, point0, values1, others1, point1;
+  const std::uint64_t lead0 = shapeOf(w0, values0, others0, point0);
+  const std::uint64_t lead1 = shapeOf(w1, values1, others1, point1);
+  // The lead comes first, then nothing but digits and at most one point,
+  // with a digit among them.
+  const bool allLead0 = lead0 == ~std::uint64_t{0};
+  bool plain = (lead0 & (lead0 + 1)) == 0 && (allLead0 ? (lead1 & (lead1 + 1)) == 0 : lead1 == 0) &&
+               (point0 & (point0 - 1)) == 0 && (point1 & (point1 - 1)) == 0 &&
+               (point0 == 0 || point1 == 0) && (others0 & others1) != kHighBits;
+  // Blanks in the lead, its last byte perhaps a sign.
+  const std::uint64_t last0 = lead1 == 0 ? lead0 ^ (lead0 >> 8) : 0;
+  const std::uint64_t last1 = lead1 ^ (lead1 >> 8);
+  const std::uint64_t marks0 = (w0 ^ kBlanks) & lead0, marks1 = (w1 ^ kBlanks) & lead1;
+  const std::uint64_t marks = marks0 | marks1, last = last0 | last1;
+  const bool minus = marks != 0 && marks == (last & kEachByte * ('-' ^ ' '));
+  plain &= (marks0 & ~last0) == 0 && (marks1 & ~last1) == 0 &&
+           (marks == 0 || minus || marks == (last & kEachByte * ('+' ^ ' ')));
+  // At most fifteen digits, leading zeros counted, as parsePlainReal takes:
+  // sixteen would be every slot.
+  plain &= (others0 | others1) != 0;
+  if (!plain) return false;
+  const unsigned point = point0 != 0   ? static_cast<unsigned>(std::countr_zero(point0)) / 8
+                         : point1 != 0 ? 8 + static_cast<unsigned>(std::countr_zero(point1)) / 8
+                                       : 16;
+  return wideValue(values0, values1, point, 16, e, minus, impliedDecimals, scaleFactor, value);
+}
+
+#if TOWERFLUX_KINDS_BY_SIXTEEN
+// The kinds of all sixteen bytes at once, one bit a byte; the point taken
+// out and the digits gathered four slots at a time in the vector.
+inline bool realFromWideWordsBySixteen(std::uint64_t first, std::uint64_t second,
+                                       int impliedDecimals, int scaleFactor, float& value) {
+  const __m128i c = _mm_set_epi64x(static_cast<long long>(second), static_cast<long long>(first));
+  const __m128i v = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(9)), v);
+  const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+  const unsigned allDigits = bits(digit);
+  const unsigned points = bits(_mm_cmpeq_epi8(c, _mm_set1_epi8('.')));
+  const unsigned blanks = bits(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')));
+  const unsigned minuses = bits(_mm_cmpeq_epi8(c, _mm_set1_epi8('-')));
+  const unsigned signs = minuses | bits(_mm_cmpeq_epi8(c, _mm_set1_epi8('+')));
+  // An exponent is a letter, a sign and two digits in the last four slots.
+  const unsigned letter = static_cast<unsigned>(second >> 32 & 0xFF) | 0x20;
+  const bool given = (allDigits >> 14) == 3 && (signs >> 13 & 1) != 0 &&
+                     (letter == 'e' || letter == 'd');
+  const unsigned slots = given ? 12 : 16, span = 0xFFFFu >> (given ? 4 : 0);
+  const unsigned digits = allDigits & span, inPoints = points & span;
+  // The lead of blanks, its last perhaps a sign, then nothing but digits
+  // and at most one point, with a digit among them.
+  const unsigned body = digits | inPoints;
+  const unsigned lead = (body & (0u - body)) - 1;  // the slots before the first digit or point
+  const unsigned last = (lead + 1) >> 1;          // the lead's last slot, or 0
+  // At most fifteen digits, leading zeros counted, as parsePlainReal takes:
+  // sixteen would be every slot.
+  if (digits == 0 || (body | lead) != span || (inPoints & (inPoints - 1)) != 0 ||
+      ((blanks & lead) | (signs & last)) != lead || digits == 0xFFFF)
+    return false;
+  // The digits before the point move up into its slot; then pairs, and
+  // fours, of slots as numbers.
+  __m128i values = _mm_and_si128(v, digit);
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(values, 8)));
+  long decimals = impliedDecimals;
+  if (inPoints != 0) {
+    const int point = std::countr_zero(inPoints);
+    const __m128i before =
+        _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(point)),
+                       _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    values = _mm_or_si128(_mm_andnot_si128(before, values),
+                          _mm_slli_si128(_mm_and_si128(values, before), 1));
+    decimals = static_cast<long>(slots) - 1 - point;
+  }
+  if (given) values = _mm_and_si128(values, _mm_set_epi32(0, -1, -1, -1));
+  const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(values, _mm_set1_epi16(0xFF)),
+                                                      _mm_set1_epi16(10)),
+                                      _mm_srli_epi16(values, 8));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(1 << 16 | 100));
+  const auto low4 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(fours));
+  const auto high4 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(fours, 8)));
+  std::uint64_t mantissa = ((low4 & 0xFFFFFFFF) * 10000 + (low4 >> 32)) * 10000 + (high4 & 0xFFFFFFFF);
+  if (!given) mantissa = mantissa * 10000 + (high4 >> 32);
+  const long written = static_cast<long>((high >> 48 & 0xFF) * 10 + (high >> 56));
+  const long exponent =
+      -decimals + (given ? ((minuses >> 13 & 1) != 0 ? -written : written) : -scaleFactor);
+  return plainValue(mantissa, exponent, (minuses & last) != 0, value);
+}
+#endif
+
+inline bool realFromWideWords(std::uint64_t first, std::uint64_t second, int impliedDecimals,
+                              int scaleFactor, float& value) {
+#if TOWERFLUX_KINDS_BY_SIXTEEN
+  return realFromWideWordsBySixteen(first, second, impliedDecimals, scaleFactor, value);
+#else
+  return realFromWideWordsByWords(first, second, impliedDecimals, scaleFactor, value);
+#endif
+}
+
+// A field of nine to sixteen characters inside record as the two words of
+// realFromWideWords: read with the bytes of record before the field, or at
+// the start of a record with those after it. False when neither is
+// possible.
+inline bool fieldWideWords(std::string_view text, std::string_view record, std::uint64_t& first,
+                           std::uint64_t& second) {
+  const std::size_t n = text.size();
+  if (!kAvailable || n < 9 || n > 16) return false;
+  const auto before = static_cast<std::size_t>(text.data() - record.data());
+  const auto pad = static_cast<unsigned>(16 - n);
+  if (before >= pad) {
+    first = load(text.data() - pad);
+    second = load(text.data() - pad + 8);
+  } else if (record.size() - before >= 16) {
+    const std::uint64_t a = load(text.data()), b = load(text.data() + 8);
+    // pad is 1 to 7 here.
+    second = b << (8 * pad) | a >> (64 - 8 * pad);
+    first = a << (8 * pad);
+  } else {
+    return false;
+  }
+  first = (first & ~lowBytes(pad)) | (kBlanks & lowBytes(pad));
+  return true;
 }
 
 // The first columns of a record sorted by kind, one bit a column (the
@@ -425,15 +632,27 @@ inline std::uint32_t fieldFromKinds(const ColumnKinds& kinds, unsigned skip, con
   return bitCast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
 }
 
-// The field of width characters (1 to 8) that starts first columns into
-// the record, read by itself: load and shift place the field's eight-byte
-// word as fieldWord does, below the bytes under the field.
+// The field of width characters (1 to 8, or 9 to 16 for a wide real field)
+// that starts first columns into the record, read by itself: load and shift
+// place the field's eight-byte word as fieldWord does, or its sixteen bytes
+// as fieldWideWords does; below is the bytes under the field in its (first)
+// word.
 struct ColumnField {
   unsigned first;
   unsigned width;
   unsigned load;
   unsigned shift;
   std::uint64_t below;
+  bool wide;
 };
+
+// The two words of a wide field at record, as ColumnField places them.
+inline void wideWordsAt(const char* record, const ColumnField& f, std::uint64_t& first,
+                        std::uint64_t& second) {
+  const std::uint64_t a = load(record + f.load), b = load(record + f.load + 8);
+  first = f.shift == 0 ? a : a << f.shift;
+  second = f.shift == 0 ? b : b << f.shift | a >> (64 - f.shift);
+  first = (first & ~f.below) | (kBlanks & f.below);
+}
 
 }  // namespace plainword

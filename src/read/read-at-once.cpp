@@ -12,9 +12,10 @@
 namespace {
 
 // The words of a plan without moves whose fields each hold one to eight
-// characters: a field is loaded with the bytes before it, or, near the
-// start of the record, with those after it, always within the plan's
-// columns, so that a record holding them holds every byte loaded.
+// characters, or nine to sixteen for a real field (two words): a field is
+// loaded with the bytes before it, or, near the start of the record, with
+// those after it, always within the plan's columns, so that a record
+// holding them holds every byte loaded.
 void planWords(ReadPlan& plan) {
   plan.words.clear();
   if (!plainword::kAvailable || !plan.withoutMoves || plan.fields.empty() ||
@@ -22,12 +23,14 @@ void planWords(ReadPlan& plan) {
     return;
   std::int64_t at = 0;  // the field's first column, from 0
   for (const PlannedField& planned : plan.fields) {
-    if (planned.width < 1 || planned.width > 8) break;
-    const auto pad = static_cast<unsigned>(8 - planned.width);
+    const bool wide = planned.width > 8;
+    if (planned.width < 1 || planned.width > 16 || (wide && planned.integer)) break;
+    const unsigned span = wide ? 16 : 8;
+    const auto pad = static_cast<unsigned>(span - static_cast<unsigned>(planned.width));
     plainword::ColumnField column{};
     if (at >= pad) {
       column.load = static_cast<unsigned>(at - pad);
-    } else if (at + 8 <= plan.columns) {
+    } else if (at + span <= plan.columns) {
       column.load = static_cast<unsigned>(at);
       column.shift = 8 * pad;
     } else {
@@ -36,6 +39,7 @@ void planWords(ReadPlan& plan) {
     column.first = static_cast<unsigned>(at);
     column.width = static_cast<unsigned>(planned.width);
     column.below = plainword::lowBytes(pad);
+    column.wide = wide;
     plan.words.push_back(column);
     at += planned.width;
   }
@@ -52,6 +56,8 @@ void planKinds(ReadPlan& plan) {
   if (!plainword::kKindsAvailable || plan.words.empty() ||
       plan.columns > plainword::kKindColumns)
     return;
+  for (const plainword::ColumnField& word : plan.words)
+    if (word.wide) return;
   plainword::ColumnLayout& layout = plan.layout;
   const auto bit = [](unsigned column) { return std::uint64_t{1} << column; };
   for (std::size_t i = 0; i < plan.words.size(); ++i) {
@@ -130,10 +136,12 @@ bool valuesByWords(const char* record, const ReadPlan& plan, std::int32_t* integ
   const std::size_t count = plan.words.size();
   // The shapes of all fields come first, then their values: the
   // conversions of the fields do not wait for one another.
+  // A wide field's two words are looked at by its conversion.
   plainword::Shape shapes[kWordsAtOnce];
   bool plain = true;
   for (std::size_t i = 0; i < count; ++i) {
     const plainword::ColumnField& f = plan.words[i];
+    if (f.wide) continue;
     const std::uint64_t word = (plainword::load(record + f.load) << f.shift & ~f.below) |
                                (plainword::kBlanks & f.below);
     plain &= plainword::wordShape(word, shapes[i]);
@@ -141,6 +149,12 @@ bool valuesByWords(const char* record, const ReadPlan& plan, std::int32_t* integ
   if (!plain) return false;
   for (std::size_t i = 0; i < count; ++i) {
     const PlannedField& w = plan.fields[i];
+    if (plan.words[i].wide) {
+      std::uint64_t first, second;
+      plainword::wideWordsAt(record, plan.words[i], first, second);
+      plain &= plainword::realFromWideWords(first, second, w.decimals, w.scaleFactor, reals[i]);
+      continue;
+    }
     plain &= w.integer ? plainword::integerFromShape(shapes[i], integers[i])
                        : plainword::realFromShape(shapes[i], w.decimals, w.scaleFactor, reals[i]);
   }
@@ -235,6 +249,9 @@ bool readRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
       unit.end - unit.position < columns)
     return false;
   const char* record = unit.buffer.data() + unit.position;
+  // A record of commas is cut otherwise (readCommaRecordAtOnce): its words
+  // would not be plain.
+  if (columns >= 16 && plainword::commaInSixteen(record)) return false;
   // The fields hold no CR or LF once they are plain, so the record's LF
   // stands after them; most records end in CR LF right there.
   const char* after = record + columns;

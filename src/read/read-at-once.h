@@ -16,8 +16,9 @@ void planAtOnce(ReadPlan& plan);
 // The planned read of the usual tower record, taken at once: the record
 // lies whole in the unit's buffer, from its first byte, and every field of
 // the plan's columns is in the plain form of one word (blanks, perhaps a
-// minus, digits with at most one point), so no comma, CR or LF stands among
-// them. The read is then the planned read, with its values, place, record
+// minus, digits with at most one point) or, a real field of nine to sixteen
+// characters, of two (plainword::realFromWideWords: an exponent perhaps
+// last), so no comma, CR or LF stands among them. The read is then the planned read, with its values, place, record
 // counted and bytes left, without a cursor or per-field steps; it returns
 // true. Otherwise it changes nothing and returns false, and the planned
 // read takes the record. A watcher, the console and plans without words

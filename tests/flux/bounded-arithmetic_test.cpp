@@ -95,7 +95,8 @@ std::optional<std::string> fastHour(const RunConstants& c, const ControlData& co
   }
   if (!kept.boundedUsable) return std::nullopt;
   BoundedArithmetic<kTerms, Host> arithmetic;
-  Hour<BoundedArithmetic<kTerms, Host>, true> hour{arithmetic, c, control, kept.bounded};
+  Hour<BoundedArithmetic<kTerms, Host>, true, BoundedTerms> hour{arithmetic, c, control,
+                                                                 kept.bounded};
   UnstableHour profile;
   const HourResult r = hour.compute(record, profile);
   if (arithmetic.doubtful) return std::nullopt;
@@ -183,20 +184,30 @@ struct OperationCase {
 };
 
 constexpr double kMidpointAboveOne = 1.0 + 0x1p-24;
+using B = BoundedDouble;
 
 const OperationCase kOperationCases[] = {
     {"a divisor whose bound reaches zero",
-     [](BoundedArithmetic<>& a) { return a.store(a.div({1.0, 0.0}, {1e-20, 100.0})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.div(B{1.0, 0.0}, B{1e-20, 100.0})); }, true},
     {"a divisor of zero",
-     [](BoundedArithmetic<>& a) { return a.store(a.div({1.0, 0.0}, {0.0, 0.0})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.div(B{1.0, 0.0}, B{0.0, 0.0})); }, true},
+    {"a 32-bit value divided by zero",
+     [](BoundedArithmetic<>& a) { return a.store(a.div(a.load(1.0f), a.load(0.0f))); }, true},
+    {"a pair divided by zero",
+     [](BoundedArithmetic<>& a) {
+       return a.store(a.div(a.sub(a.load(3.0f), a.load(1.0f)), a.sub(a.load(2.0f), a.load(2.0f))));
+     },
+     true},
     {"a logarithm whose argument may be zero",
-     [](BoundedArithmetic<>& a) { return a.store(a.ln({1e-10, 10.0})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.ln(B{1e-10, 10.0})); }, true},
     {"a logarithm of a negative number",
-     [](BoundedArithmetic<>& a) { return a.store(a.ln({-1.0, 0.0})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.ln(B{-1.0, 0.0})); }, true},
     {"a square root of a negative number",
-     [](BoundedArithmetic<>& a) { return a.store(a.squareRoot({-4.0, 0.0})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.squareRoot(B{-4.0, 0.0})); }, true},
+    {"a square root of a negative 32-bit value",
+     [](BoundedArithmetic<>& a) { return a.store(a.squareRoot(a.load(-4.0f))); }, true},
     {"a fourth root of zero, left to the exact pass",
-     [](BoundedArithmetic<>& a) { return a.store(a.powerQuarter({0.0, 0.0})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.powerQuarter(B{0.0, 0.0})); }, true},
     {"a not-a-number loaded",
      [](BoundedArithmetic<>& a) { return a.store(a.load(std::numeric_limits<float>::quiet_NaN())); },
      true},
@@ -204,64 +215,85 @@ const OperationCase kOperationCases[] = {
      [](BoundedArithmetic<>& a) { return a.store(a.load(std::numeric_limits<float>::infinity())); },
      true},
     {"an exact value beyond the 32-bit range",
-     [](BoundedArithmetic<>& a) { return a.store({1e39, 0.0}); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(B{1e39, 0.0}); }, true},
+    {"a product of two 32-bit values beyond the 32-bit range",
+     [](BoundedArithmetic<>& a) { return a.store(a.mul(a.load(1e20f), a.load(1e20f))); }, true},
     {"a value whose bound reaches the overflow threshold",
-     [](BoundedArithmetic<>& a) { return a.store({0x1.ffffffp127 - 0x1p90, 0x1p-36}); }, true},
-    {"a result that would be a denormal float",
-     [](BoundedArithmetic<>& a) { return a.store({1e-40, 1e-20}); }, true},
-    {"a result that would be zero",
-     [](BoundedArithmetic<>& a) { return a.store({1e-50, 1e-10}); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(B{0x1.ffffffp127 - 0x1p90, 0x1p-36}); }, true},
+    {"a zero whose sign the bound leaves open",
+     [](BoundedArithmetic<>& a) { return a.store(AbsoluteValue{0.0, 1e-60}); }, true},
     {"a bound that reaches a midpoint",
-     [](BoundedArithmetic<>& a) { return a.store({kMidpointAboveOne + 0x1p-60, 0x1p-59}); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(B{kMidpointAboveOne + 0x1p-60, 0x1p-59}); }, true},
+    {"a pair on a midpoint whose error decides the rounding",
+     [](BoundedArithmetic<>& a) {
+       // 2^30 + (64 + 2^-17)(1 - 2^-23) = 2^30 + 64 - 2^-40: the double is
+       // the midpoint between 2^30 and 2^30 + 128.
+       return a.store(a.add(a.load(0x1p30f), a.mul(a.load(64.0f + 0x1p-17f), a.load(1.0f - 0x1p-23f))));
+     },
+     true},
     {"a product beyond the double range",
-     [](BoundedArithmetic<>& a) { return a.store(a.mul({1e300, 0.0}, {1e300, 0.0})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.mul(B{1e300, 0.0}, B{1e300, 0.0})); }, true},
     {"an exact zero times a number whose sign is unknown",
-     [](BoundedArithmetic<>& a) { return a.store(a.mul({0.0, 0.0}, {-1e-20, 100.0})); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(a.mul(B{0.0, 0.0}, B{-1e-20, 100.0})); }, true},
     {"a comparison the bound cannot decide",
-     [](BoundedArithmetic<>& a) { return a.less({1.0, 1e-10}, {1.0 + 1e-11, 0.0}) ? 1.0f : 0.0f; },
+     [](BoundedArithmetic<>& a) { return a.less(B{1.0, 1e-10}, B{1.0 + 1e-11, 0.0}) ? 1.0f : 0.0f; },
      true},
     {"a comparison of a not-a-number",
      [](BoundedArithmetic<>& a) {
-       return a.equal({std::numeric_limits<double>::quiet_NaN(), 0.0}, {1.0, 0.0}) ? 1.0f : 0.0f;
+       return a.equal(B{std::numeric_limits<double>::quiet_NaN(), 0.0}, B{1.0, 0.0}) ? 1.0f : 0.0f;
      },
      true},
+    {"a logarithm of exactly 1 carries the library's own error: stored, its sign is open",
+     [](BoundedArithmetic<>& a) { return a.store(a.mul(a.load(-2.0f), a.ln(a.load(1.0f)))); },
+     true},
+    {"a sum that cancels to zero with a bound, multiplied",
+     [](BoundedArithmetic<>& a) {
+       return a.store(a.mul(a.sub(B{1.0, 0x1p-50}, a.load(1.0f)), a.load(2.0f)));
+     },
+     true},
+    {"just below a power of two, reaching past half the smaller gap",
+     [](BoundedArithmetic<>& a) { return a.store(B{1.0 - 0x1p-26, 0x1p-25}); }, true},
     {"an exact midpoint rounds to even",
-     [](BoundedArithmetic<>& a) { return a.store({kMidpointAboveOne, 0.0}); }, false, 1.0f},
+     [](BoundedArithmetic<>& a) { return a.store(B{kMidpointAboveOne, 0.0}); }, false, 1.0f},
     {"a value clear of both midpoints",
-     [](BoundedArithmetic<>& a) { return a.store({1.0 + 0x1p-30, 0x1p-50}); }, false, 1.0f},
+     [](BoundedArithmetic<>& a) { return a.store(B{1.0 + 0x1p-30, 0x1p-50}); }, false, 1.0f},
     {"the mean of two floats halfway between two others",
      [](BoundedArithmetic<>& a) {
        return a.store(a.div(a.add(a.load(1.0f), a.load(1.0f + 0x1p-23f)), a.constant(2)));
      },
      false, 1.0f},
-    {"an exact quotient and a sum halfway between two floats",
+    {"a pair that cancels keeps the zero's sign when halved",
      [](BoundedArithmetic<>& a) {
-       return a.store(a.add(a.div(a.load(0.75f), a.load(3.0f)), a.load(0x1p-26f)));
+       return a.store(a.div(a.sub(a.load(-0.0f), a.load(0.0f)), a.constant(2)));
+     },
+     false, -0.0f},
+    {"a pair the double rounds, clear of a midpoint",
+     [](BoundedArithmetic<>& a) { return a.store(a.add(a.load(0x1p30f), a.load(1.0f + 0x1p-23f))); },
+     false, 0x1p30f},
+    {"an exact quotient of a pair and a sum halfway between two floats",
+     [](BoundedArithmetic<>& a) {
+       return a.store(a.add(a.div(a.sub(a.load(1.0f), a.load(0.25f)), a.load(3.0f)),
+                            a.load(0x1p-26f)));
      },
      false, 0.25f},
-    {"a logarithm of exactly 1 is an exact zero",
-     [](BoundedArithmetic<>& a) { return a.store(a.mul(a.ln(a.load(1.0f)), a.load(-2.0f))); },
-     false, -0.0f},
+    {"a value in the denormal range of floats, inside one step",
+     [](BoundedArithmetic<>& a) { return a.store(B{1e-40, 1e-20}); }, false,
+     static_cast<float>(1e-40)},
+    {"a positive value below the least float rounds to zero",
+     [](BoundedArithmetic<>& a) { return a.store(B{1e-50, 1e-10}); }, false, 0.0f},
     {"just below a power of two, within half the smaller gap",
-     [](BoundedArithmetic<>& a) { return a.store({1.0 - 0x1p-27, 0x1p-40}); }, false, 1.0f},
-    {"just below a power of two, reaching past half the smaller gap",
-     [](BoundedArithmetic<>& a) { return a.store({1.0 - 0x1p-26, 0x1p-25}); }, true},
+     [](BoundedArithmetic<>& a) { return a.store(B{1.0 - 0x1p-27, 0x1p-40}); }, false, 1.0f},
     {"above a power of two, within half its gap",
-     [](BoundedArithmetic<>& a) { return a.store({1.0 + 0x1p-24 - 0x1p-38, 0x1p-40}); }, false,
+     [](BoundedArithmetic<>& a) { return a.store(B{1.0 + 0x1p-24 - 0x1p-38, 0x1p-40}); }, false,
      1.0f},
-    {"a sum that cancels to zero with a bound, multiplied",
-     [](BoundedArithmetic<>& a) {
-       return a.store(a.mul(a.sub({1.0, 0x1p-50}, {1.0, 0.0}), a.load(2.0f)));
-     },
-     true},
     {"the largest float, with a bound inside its interval",
-     [](BoundedArithmetic<>& a) { return a.store({0x1.fffffep127, 0x1p-38}); }, false,
+     [](BoundedArithmetic<>& a) { return a.store(B{0x1.fffffep127, 0x1p-38}); }, false,
      std::numeric_limits<float>::max()},
     {"an exact zero times a negative number is minus zero",
-     [](BoundedArithmetic<>& a) { return a.store(a.mul({0.0, 0.0}, {-3.0, 1e-15})); }, false,
+     [](BoundedArithmetic<>& a) { return a.store(a.mul(B{0.0, 0.0}, B{-3.0, 1e-15})); }, false,
      -0.0f},
     {"a comparison the bound decides",
-     [](BoundedArithmetic<>& a) { return a.less({1.0, 1e-10}, {2.0, 0.0}) ? 1.0f : 0.0f; }, false,
+     [](BoundedArithmetic<>& a) { return a.less(B{1.0, 1e-10}, B{2.0, 0.0}) ? 1.0f : 0.0f; }, false,
      1.0f},
 };
 

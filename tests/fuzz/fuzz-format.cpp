@@ -29,8 +29,8 @@
 //   the record, records counted and bytes left;
 // - the one-pass conversions of plain fields, given each line of the input
 //   as a field, take only what the full rules take, with the same value;
-//   every short field of a line, read as a word with the line around it,
-//   converts as the same field does character by character.
+//   every short field of a line, read as a word (or two) with the line
+//   around it, converts as the same field does character by character.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -302,12 +302,15 @@ RunOutcome readAll(InputConnection& unit, int MAXC, ReadMode mode, const std::st
   return outcome;
 }
 
-// Every field of up to nine characters that the line holds, converted with
-// the line as its record (read as words of eight bytes where it fits), is
-// what the character by character conversion makes of the field alone.
+// Every field of up to seventeen characters that the line holds, converted
+// with the line as its record (read as words of eight bytes where it fits,
+// or as two), is what the character by character conversion makes of the
+// field alone; the two words of a field of nine to sixteen, looked at word
+// by word and sixteen bytes at a time, take only what that conversion
+// takes, with its value, and decline alike.
 void checkFieldsByWord(std::string_view record, int decimals, int scale) {
   for (std::size_t at = 0; at < record.size() && at < 40; ++at) {
-    for (std::size_t n = 1; n <= 9 && at + n <= record.size(); ++n) {
+    for (std::size_t n = 1; n <= 17 && at + n <= record.size(); ++n) {
       const std::string_view field = record.substr(at, n);
       const std::string shown = "field <" + std::string(field) + "> of <" +
                                 std::string(record) + ">";
@@ -321,6 +324,21 @@ void checkFieldsByWord(std::string_view record, int decimals, int scale) {
                             parsePlainReal(field, decimals, scale, realByCharacter) &&
                         bitsOf(realByWord) == bitsOf(realByCharacter),
                     "a real field by word is the field by character", shown);
+      std::uint64_t first = 0, second = 0;
+      if (!plainword::fieldWideWords(field, record, first, second)) continue;
+      float byWords = -77.0f;
+      const bool wordsTook =
+          plainword::realFromWideWordsByWords(first, second, decimals, scale, byWords);
+      fuzz::require(!wordsTook || (parsePlainReal(field, decimals, scale, realByCharacter) &&
+                                   bitsOf(byWords) == bitsOf(realByCharacter)),
+                    "a wide field by words is the field by character", shown);
+#if TOWERFLUX_KINDS_BY_SIXTEEN
+      float bySixteen = -77.0f;
+      fuzz::require(plainword::realFromWideWordsBySixteen(first, second, decimals, scale,
+                                                          bySixteen) == wordsTook &&
+                        (!wordsTook || bitsOf(bySixteen) == bitsOf(byWords)),
+                    "a wide field by sixteen is the field by words", shown);
+#endif
     }
   }
 }

@@ -8,11 +8,13 @@
 // unstable and near the values a tower gives. The slots are 1 to 7 in order.
 //
 // Invariants:
-// - an hour the double pass decides carries the exact pass's stored bits,
+// - an hour the double pass decides (its terms of the control data
+//   prepared as a run prepares them) carries the exact pass's stored bits,
 //   the profile of an unstable hour included, and the exact pass gives it
 //   without a report;
 // - the program's computeHour, with terms kept over the run's hours as the
-//   driver keeps them, gives what the exact pass gives, report included.
+//   driver keeps them, and for an hour on its own, gives what the exact
+//   pass gives, report included.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -79,12 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  BoundedTerms kept;
+  const bool usable = prepareDoublePassTerms<BoundedArithmetic<>>(constants, control, kept);
   BoundedArithmetic<> bounded;
-  KeptTerms<BoundedDouble> kept;
-  Hour<BoundedArithmetic<>> fast{bounded, constants, control, kept};
+  Hour<BoundedArithmetic<>, true, BoundedTerms> fast{bounded, constants, control, kept};
   UnstableHour profile;
   const HourResult r = fast.compute(record, profile);
-  if (!bounded.doubtful) {
+  if (usable && !bounded.doubtful) {
     fuzz::require(storedBits(r, fast.unstableHour ? &profile : nullptr) == exact,
                   "an hour the double pass decides is the exact pass's", exact);
   }
@@ -103,5 +106,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::require(program == exact, "computeHour gives the exact pass's hour", exact);
   }
+  // An hour on its own, which computes only the terms it reaches.
+  std::string alone;
+  try {
+    UnstableHour u;
+    const HourResult got = computeHour(constants, control, record, &u);
+    alone = storedBits(got, unstable ? &u : nullptr);
+  } catch (const RunReport& report) {
+    alone = report.code + " " + report.message;
+  }
+  fuzz::require(alone == exact, "computeHour of an hour on its own gives the exact pass's hour",
+                exact);
   return 0;
 }

@@ -105,6 +105,24 @@ constexpr FieldCase kFieldCases[] = {
     {"      12", 99, 0}, {"      12", -99, 0}, {"12345678", -2, 0}, {"  300.00", 2, -9},
     {"    300.00", 2, 0}, {"         1", 0, 0}, {"\x80" "2.00", 2, 0}, {"  3.00\xff", 2, 0},
     {"  3:00", 2, 0}, {"  3/00", 2, 0}, {"  3*00", 2, 0}, {"  3^00", 2, 0},
+    // Fields of nine to sixteen characters, read as two words: the E form
+    // of a tower record and its neighbours, fields without an exponent, and
+    // what the words hand on (an exponent of another shape, a blank or
+    // letter inside, two points, a sign after the lead, too many digits,
+    // an overflow, a value below the floats).
+    {"  0.29315000E+03", 8, 0}, {" -0.29315000E+03", 8, 0}, {"  0.00000000E+00", 8, 0},
+    {" -0.00000000E+00", 8, 0}, {"  2.93150000D+02", 8, 0}, {"  0.29315000e-03", 8, 0},
+    {"  0.29315000d+03", 8, 0}, {" +0.29315000E+03", 8, 0}, {"   .29315000E+03", 8, 0},
+    {"   293150000E-06", 8, 0}, {"  29315000.E-05", 8, 0}, {"0.123456789012E5", 8, 0},
+    {"123456789012E+01", 8, 0}, {"  0.99999999E+39", 8, 0}, {"  0.99999999E-45", 8, 0},
+    {"  0.10000000E+23", 8, 0}, {"  0.10000000E-22", 8, 0}, {"  0.29315000E+3 ", 8, 0},
+    {"0.29315000E+03  ", 8, 0}, {"  0.29315000E03", 8, 0}, {"  0.29315000+E03", 8, 0},
+    {"  0.2931 000E+03", 8, 0}, {"  0.2931.000E+03", 8, 0}, {"  -0.2931000E+0-", 8, 0},
+    {"  0.29315000E*03", 8, 0}, {"  0.29315000F+03", 8, 0}, {"  0-29315000E+03", 8, 0},
+    {"  .E+03", 8, 0}, {"      -.E+03", 8, 0}, {"  E+03", 8, 0}, {"	0.29315000E+03", 8, 0},
+    {"    300.00", 2, 0}, {"  -12345.678", 2, 0}, {"1234567890123456", 0, 0},
+    {"9007199254740993", 0, 0}, {"   9007199254740992", 0, 0}, {" 123456789.", 2, 3},
+    {"  -0.0000000000", 2, 0}, {"  16777217.0", 0, 0}, {"          .5", 0, -2},
 };
 
 TEST(PlainWord, FieldsAnywhereInTheirRecord) {
@@ -116,7 +134,7 @@ TEST(PlainWord, FieldsAnywhereInTheirRecord) {
 TEST(PlainWord, RandomFieldsAnywhereInTheirRecord) {
   std::mt19937_64 random(8);
   const char kAlphabet[] = "      +--..0123456789E\t,9";
-  std::uniform_int_distribution<std::size_t> letter(0, sizeof kAlphabet - 2), length(1, 9);
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kAlphabet - 2), length(1, 17);
   std::uniform_int_distribution<int> d(0, 4), k(-10, 10), digit(0, 9);
   for (int i = 0; i < 20000; ++i) {
     std::string text;
@@ -131,6 +149,65 @@ TEST(PlainWord, RandomFieldsAnywhereInTheirRecord) {
     if (first > 0 && digit(random) < 4) tower[static_cast<std::size_t>(first - 1)] = '-';
     expectSameAsCharacters(tower, 2, 0);
   }
+}
+
+// Random E fields of sixteen characters and their near misses, the kinds of
+// a wide field taken word by word and sixteen at a time: each form gives
+// what parsePlainReal gives the field, or declines, and the two forms
+// decline alike. Mantissas of every length and point, exponents of every
+// sign and size, signs and blanks, and one character changed to any byte.
+TEST(PlainWord, WideFieldsByWordsAndBySixteen) {
+  std::mt19937_64 random(16);
+  std::uniform_int_distribution<int> digit(0, 9), count(0, 16), coin(0, 3), byte(0, 255),
+      d(0, 9), k(-3, 3);
+  std::size_t compared = 0, taken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string mantissa;
+    for (int n = count(random); n > 0; --n) mantissa += static_cast<char>('0' + digit(random));
+    if (coin(random) != 0)
+      mantissa.insert(std::uniform_int_distribution<std::size_t>(0, mantissa.size())(random), ".");
+    if (coin(random) == 0) mantissa.insert(0, coin(random) < 2 ? "-" : "+");
+    std::string text = mantissa;
+    if (coin(random) != 0) {
+      text += "EeDd"[coin(random)];
+      text += coin(random) < 2 ? '-' : '+';
+      text += static_cast<char>('0' + digit(random));
+      text += static_cast<char>('0' + digit(random));
+    }
+    if (text.size() > 16) continue;
+    text.insert(0, 16 - text.size(), ' ');
+    if (coin(random) == 0)
+      text[std::uniform_int_distribution<std::size_t>(0, 15)(random)] = static_cast<char>(byte(random));
+    const std::size_t width = std::uniform_int_distribution<std::size_t>(9, 16)(random);
+    const std::string field = text.substr(16 - width);
+    const std::string record = "12" + field + "34567890123456";
+    std::uint64_t first = 0, second = 0;
+    ASSERT_TRUE(plainword::fieldWideWords(std::string_view(record).substr(2, width), record,
+                                          first, second));
+    const int decimals = d(random), scale = k(random);
+    float expected = kUntouchedReal;
+    const bool plain = parsePlainReal(field, decimals, scale, expected);
+    SCOPED_TRACE('"' + field + "\" d " + std::to_string(decimals) + " k " + std::to_string(scale));
+    float byWords = kUntouchedReal;
+    const bool wordsTook =
+        plainword::realFromWideWordsByWords(first, second, decimals, scale, byWords);
+    if (wordsTook) {
+      ASSERT_TRUE(plain);
+      ASSERT_EQ(bitsOf(byWords), bitsOf(expected));
+      ++taken;
+    }
+#if TOWERFLUX_KINDS_BY_SIXTEEN
+    float bySixteen = kUntouchedReal;
+    ASSERT_EQ(plainword::realFromWideWordsBySixteen(first, second, decimals, scale, bySixteen),
+              wordsTook);
+    if (wordsTook) {
+      ASSERT_EQ(bitsOf(bySixteen), bitsOf(expected));
+    }
+#endif
+    ++compared;
+  }
+  // Many of the fields are the plain form, and taken.
+  EXPECT_GT(taken, compared / 4);
 }
 
 }  // namespace

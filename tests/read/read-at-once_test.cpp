@@ -211,12 +211,42 @@ const AtOnceCase kAtOnceCases[] = {
     // Fields of one character, loaded with those after them, and of eight.
     {"(I1,I2,7F3.1)", 7, "1142.34.5-.67.8 9. .1  0\n9-9-1.-2.-3.-4.-5.-6.-7.\n", "yy"},
     {"(2I8)", 0, "12345678-1234567\n       0       -\n", "yy"},
-    // Fewer columns than a word, and fields of more than eight characters:
-    // the planned read takes every record.
+    // Fewer columns than a word: the planned read takes every record.
     {"(2I3)", 0, "182 14\n", "n"},
     {"(2I4)", 0, " 182  14\n", "y"},
+    // Real fields of nine to sixteen characters, two words each: without
+    // an exponent, and the E form with its neighbours (a sign, no leading
+    // zero, a D, no point, fewer digits); what the two words hand on (an
+    // exponent of another shape, a blank inside, an exponent that
+    // overflows, which the planned read reports, a field whose exponent
+    // does not end it); a wide field that starts within its own padding,
+    // loaded with the bytes after it; and an integer field of nine, which
+    // the words never take.
     {"(2I5,7F10.0)", 7, "  182   14    300.00      3.00    299.00    123.00      4.00    298.50"
-                        "    301.00\n", "n"},
+                        "    301.00\n", "y"},
+    {"(2I5,7E16.8)", 7,
+     "  182   14  0.30000000E+03  0.30000000E+01  0.29900000E+03  0.12300000E+03"
+     "  0.40000000E+01  0.29850000E+03  0.30100000E+03\r\n"
+     "    1   -1 -0.30000000E+03 -0.00000000E+00   .29900000E+03 +0.12300000D+03"
+     "   400000000E-08  2.98500000E+02   301.00000E-00\n"
+     "    1    2  0.30000000E+03  0.30000000E+01  0.29900000E+03  0.12300000E+03"
+     "  0.40000000E+01  0.29850000E+03  0.30100000E+3 \n"
+     "    1    2  0.30000000E+03  0.3000 000E+01  0.29900000E+03  0.12300000E+03"
+     "  0.40000000E+01  0.29850000E+03  0.30100000E+03\n"
+     "    1    2  0.30000000E+03  0.30000000E+01  0.29900000E+39  0.12300000E+03"
+     "  0.40000000E+01  0.29850000E+03  0.30100000E+03\n",
+     "yynnn"},
+    {"(2I5,7E16.8)", 7,
+     "    1    2  0.30000000E+03  0.30000000E+01  0.29900000E+03  0.12300000E+03"
+     "  0.40000000E+01  0.29850000E+03  0.30100000E+03  \n"
+     "    1    20.30000000E+03   0.3000000E+01   0.2990000E+03   0.1230000E+03"
+     "   0.4000000E+01   0.2985000E+03   0.3010000E+03\n",
+     "yn"},
+    {"(2I1,7E12.3)", 7,
+     "12   0.300E+03   0.300E+01  -0.299E+03   0.123E+03   0.400E+01   0.298E+03   0.301E+03\n",
+     "y"},
+    {"(I9,I5,7F10.2)", 7, "      182   14    300.00      3.00    299.00    123.00      4.00    298.50"
+                          "    301.00\n", "n"},
     {"(2I3,7E8.1)", 7, "182 14   300.0     3.0   299.0   123.0     4.0   298.5   301.0\n"
                        "182 14  3.00E2     3.0   299.0   123.0     4.0   298.5   301.0\n", "yn"},
     // The end of the file before a record.
@@ -252,6 +282,21 @@ TEST(ReadAtOnce, RecordsReadAtOnceAcrossBlocks) {
   // The records across a block's end, read at once once the cursor holds
   // them, against the walk.
   expectPlannedEqualsWalked("(2I3,7F8.2)", file, 7, 61);
+
+  // Records of E fields, two words a field, across the blocks likewise.
+  std::string wide;
+  for (int i = 0; i < 40; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%5d%5d%16.8E%16.8E%16.8E%16.8E%16.8E%16.8E%16.7E%s\n",
+                  i % 365, i % 24, 280.0 + i * 0.37, -0.5 * i, 299.0, -1.5e-7 * i, 0.01 * i,
+                  298.5e20, 1.0 / (i + 1), i % 7 == 3 ? "\r" : "");
+    wide += line;
+  }
+  const AtOnceReads wideOnce = readAtOnce("(2I5,7E16.8)", wide, 7, Shortcut::Columns, 40);
+  EXPECT_NE(wideOnce.taken.find('y'), std::string::npos);
+  EXPECT_NE(wideOnce.taken.find('n'), std::string::npos);
+  expectAtOnceIsPlanned("(2I5,7E16.8)", wide, 7, wideOnce.taken, 40);
+  expectPlannedEqualsWalked("(2I5,7E16.8)", wide, 7, 41);
 }
 
 // Every width of field with its point at every place or none, a minus or
