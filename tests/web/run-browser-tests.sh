@@ -45,5 +45,5 @@ npm ci --no-audit --no-fund --loglevel=error >"$log" 2>&1 || {
   cannot "npm ci could not install puppeteer-core"
 }
 say "site $site, native tools $native, $("$chromium" --version 2>/dev/null)"
-node --test --test-reporter=spec results.test.mjs page.test.mjs || differs "the page differs from the native program"
+node --test results.test.mjs page.test.mjs || differs "the page differs from the native program"
 say "the page gives the native program's bytes"
