@@ -54,8 +54,9 @@ bool isProfile(const UnstableHour& u) {
 }
 
 void noteFailure(FailedHours& failures, const RunReport& report, std::int64_t index) {
+  const std::string text = reportText(report);
   std::uint32_t k = 0;
-  while (k < failures.reports.size() && failures.reports[k].text != reportText(report)) ++k;
+  while (k < failures.reports.size() && failures.reports[k].text != text) ++k;
   if (k == failures.reports.size()) failures.reports.push_back(runError(report, index));
   failures.index.push_back(index);
   failures.report.push_back(k);

@@ -72,13 +72,13 @@ constexpr LimitName kLimits[] = {
      "a record's length over the columns the format reads"},
 };
 
-std::string number(double value) {
+}  // namespace
+
+std::string limitText(double value, std::string_view unit) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
-  return text;
+  return std::string(text) + (unit.empty() ? "" : " " + std::string(unit));
 }
-
-}  // namespace
 
 std::span<const LimitName> limitNames() { return kLimits; }
 
@@ -115,8 +115,8 @@ std::string limitList() {
   const PhysicalLimits defaults;
   std::string out;
   for (const LimitName& limit : kLimits) {
-    std::string entry = "  " + std::string(limit.name) + "=" + number(defaults.*(limit.member));
-    if (!limit.unit.empty()) entry += " " + std::string(limit.unit);
+    std::string entry =
+        "  " + std::string(limit.name) + "=" + limitText(defaults.*(limit.member), limit.unit);
     entry.resize(std::max<std::size_t>(entry.size() + 1, 24), ' ');
     out += entry + std::string(limit.meaning) + "\n";
   }

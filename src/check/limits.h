@@ -36,6 +36,9 @@ struct LimitName {
 
 std::span<const LimitName> limitNames();
 
+// A limit's value as the check shows it, with its unit: "5 K", "1.6".
+std::string limitText(double value, std::string_view unit);
+
 // "spike-T=5 K" and so on, one line each, indented by two blanks: the
 // limits with their defaults, for the help.
 std::string limitList();

@@ -32,12 +32,6 @@ std::string figure(double value) {
   return text;
 }
 
-std::string limitText(double value, std::string_view unit) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return std::string(text) + (unit.empty() ? "" : " " + std::string(unit));
-}
-
 // The units a wind is most often logged in by mistake, with the factor
 // from m/s.
 struct WindUnit {
