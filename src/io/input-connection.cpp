@@ -51,9 +51,10 @@ int deliverHeldByte(InputConnection& unit) {
   return c;
 }
 
-int nextFileByte(InputConnection& unit) {
-  if (unit.deliveringHeld) return deliverHeldByte(unit);
-
+// Reads blocks once the buffered data are used up, until one holds data or
+// the file ends: afterwards a held run is being delivered, or the buffer
+// holds the next data from position 0, or the file has ended.
+void fillAfterBuffer(InputConnection& unit) {
   // The data of the buffered block is used up; its closing Ctrl-Z/NUL run
   // waits until the file shows whether anything else follows it.
   if (unit.end > 0) unit.lastByte = static_cast<unsigned char>(unit.buffer[unit.end - 1]);
@@ -65,7 +66,7 @@ int nextFileByte(InputConnection& unit) {
     if (n < 0) failRead(unit, IoError::ReadRefused);
     if (n == 0) {
       unit.noMoreData = true;
-      break;
+      return;
     }
     const auto count = static_cast<std::size_t>(n);
     std::size_t dataEnd = count;
@@ -80,11 +81,18 @@ int nextFileByte(InputConnection& unit) {
       unit.deliveringHeld = true;
       unit.heldPosition = 0;
       unit.blockAfterHeld = dataEnd;
-      return deliverHeldByte(unit);
+      return;
     }
     unit.end = dataEnd;
-    return static_cast<unsigned char>(unit.buffer[unit.position++]);
+    return;
   }
+}
+
+int nextFileByte(InputConnection& unit) {
+  if (unit.deliveringHeld) return deliverHeldByte(unit);
+  fillAfterBuffer(unit);
+  if (unit.deliveringHeld) return deliverHeldByte(unit);
+  if (unit.position < unit.end) return static_cast<unsigned char>(unit.buffer[unit.position++]);
 
   // The file has ended: a run held at its end is no data, and a last line
   // without LF is completed by one.
@@ -114,6 +122,14 @@ void connectConsoleHandle(InputConnection& unit, platform::Handle handle) {
   unit.name = "CON";
   unit.handle = handle;
   unit.terminal = platform::isTerminal(handle);
+}
+
+bool fillBeforeRecord(InputConnection& unit) {
+  if (unit.kind != InputKind::TextFile || unit.atEnd || unit.deliveringHeld ||
+      unit.position < unit.end)
+    return false;
+  fillAfterBuffer(unit);
+  return !unit.deliveringHeld && unit.position < unit.end;
 }
 
 int nextByteAfterBuffer(InputConnection& unit) {

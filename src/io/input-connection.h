@@ -61,6 +61,14 @@ void connectConsoleInput(InputConnection& unit);
 // taken from the handle. Standard input is the one the program uses.
 void connectConsoleHandle(InputConnection& unit, platform::Handle handle);
 
+// A text file whose buffered data are used up at a record boundary: reads
+// the next block as the delivery of the record's first byte would, and
+// delivers nothing. True when the buffer then holds data from its position
+// on; otherwise the next delivery goes on from where this left it (a held
+// run, the end of the file), as it would have without this. Raises as that
+// delivery would.
+bool fillBeforeRecord(InputConnection& unit);
+
 // The next byte once the buffered ones are used up: refills the buffer (or
 // delivers a held run, or the supplied LF), or returns kEndOfFile.
 int nextByteAfterBuffer(InputConnection& unit);

@@ -85,6 +85,15 @@ bool planRead(const PreparedFormat& format, std::span<const FormattedItem> items
 int readFormatted(InputConnection& unit, const PreparedFormat& format, const ReadPlan& plan,
                   std::span<const FormattedItem> items, bool endBranch,
                   FormattedReadBuffers& buffers) {
+  // A record that starts a block is read at once from it as well: the
+  // block is read first, as taking the record's first byte would read it,
+  // with the read's place and record as they stand before that byte.
+  if ((!plan.words.empty() || plan.cutAtOnce) && unit.position >= unit.end && unit.kind == InputKind::TextFile &&
+      buffers.watcher == nullptr) {
+    buffers.place = {};
+    buffers.record.clear();
+    fillBeforeRecord(unit);
+  }
   if (!plan.words.empty() && readRecordAtOnce(unit, plan, items, buffers)) return 0;
   if (plan.cutAtOnce && readCommaRecordAtOnce(unit, plan, items, buffers)) return 0;
   FormattedRead read(unit, format, endBranch, buffers);

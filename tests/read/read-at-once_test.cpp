@@ -299,6 +299,57 @@ TEST(ReadAtOnce, RecordsReadAtOnceAcrossBlocks) {
   expectPlannedEqualsWalked("(2I5,7E16.8)", wide, 7, 41);
 }
 
+// Records that start a block: the block is read before the record is taken
+// at once, and whatever that read finds (data, a Ctrl-Z/NUL run that turns
+// out to be data or is only the file's end, the end itself) the reads give
+// what the walk gives. Sixteen records of 64 bytes fill the first block.
+TEST(ReadAtOnce, RecordsThatStartABlock) {
+  const auto records = [](std::string_view format, int count, int from) {
+    std::string out;
+    for (int i = from; i < from + count; ++i) {
+      char line[80];
+      if (format == "fixed") {
+        std::snprintf(line, sizeof line, "%3d%3d%8.2f%8.2f%8.2f%8.2f%8.2f%8.2f%8.2f\r\n", i % 365 + 1,
+                      i % 24 + 1, 280.0 + i * 0.37, 3.25, 299.0 - i, 95.5, 4.0 + 0.01 * i, 298.5,
+                      -1.25 * i);
+      } else {
+        std::snprintf(line, sizeof line, "%d,%d,%.2f,3.25,%.2f,95.5,%.2f,298.5,%.2f", i % 365 + 1,
+                      i % 24 + 1, 280.0 + i * 0.37, 299.0 - i, 4.0 + 0.01 * i, -1.25 * i);
+        std::string padded(line);
+        padded.resize(62, ' ');
+        std::snprintf(line, sizeof line, "%s\r\n", padded.c_str());
+      }
+      out += line;
+    }
+    return out;
+  };
+  const std::string padding(1024, '\x1a');
+  const std::string mixed = std::string(40, '\0') + std::string(24, '\x1a');
+  struct Case {
+    const char* what;
+    std::string tail;  // after the first block of sixteen records
+  };
+  for (const char* form : {"fixed", "comma"}) {
+    SCOPED_TRACE(form);
+    const std::string format = std::string_view(form) == "fixed" ? "(2I3,7F8.2)" : "(2I5,7F10.0)";
+    const std::string first = records(form, 16, 0);
+    ASSERT_EQ(first.size(), 1024u);
+    const Case cases[] = {
+        {"more records, one at each block start", records(form, 40, 16)},
+        {"nothing more", ""},
+        {"a block of Ctrl-Z, then the end", padding},
+        {"a block of Ctrl-Z, then records", padding + records(form, 3, 16)},
+        {"a run of NUL and Ctrl-Z ending the block, then records",
+         mixed + records(form, 15, 16) + records(form, 2, 31)},
+        {"a record without its line end", records(form, 1, 16).substr(0, 62)},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      expectPlannedEqualsWalked(format, first + c.tail, 7, 60);
+    }
+  }
+}
+
 // Every width of field with its point at every place or none, a minus or
 // none, and its digits: at once, planned and walked alike, the integers
 // with and without a minus and the fields at the record's start
