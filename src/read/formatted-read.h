@@ -117,6 +117,13 @@ class FormattedRead final : public FormatSink {
       }
       return skipRecord() ? 0 : -1;
     }
+    // A record of commas that did not lie whole in the unit's buffer is
+    // most often cut and converted at once all the same.
+    if (buffers_.watcher == nullptr && cursor_.column() == 0 &&
+        commaFieldsAtOnce(plan, cursor_.record(), items, place.firstColumn, place.lastColumn)) {
+      place.item = items.size();
+      return skipRecord() ? 0 : -1;
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
       const PlannedField& planned = plan.fields[i];
       const Element& field = format_.elements[planned.element];

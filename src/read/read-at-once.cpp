@@ -272,21 +272,26 @@ bool readRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
 
 namespace {
 
-// readCommaRecordAtOnce once the record is known to lie in the unit's
-// buffer from its first byte. Kept out of line, so that the records of
-// fixed columns it is not for pay only for the look for a comma.
-[[gnu::noinline]] bool commaRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
-                                         std::span<const FormattedItem> items,
-                                         FormattedReadBuffers& buffers) {
+// Where the fields of a record of commas were cut: the column after the
+// last field's characters (or where its data ended), and the last field's
+// columns as the planned read keeps them.
+struct CommaCuts {
+  unsigned column{0};
+  std::int64_t firstColumn{0};
+  std::int64_t lastColumn{0};
+};
+
+// The fields of a record of commas cut and converted into values kept
+// aside: window holds the record skip bytes in, kKindColumns bytes in all,
+// of which the first `known` of the record are its bytes as delivered. False
+// where the record is left to the planned read.
+// Taken in line by both readers, so that each keeps its values in registers.
+[[gnu::always_inline]] inline bool commaValues(const char* window, unsigned skip, unsigned known,
+                                               const ReadPlan& plan, std::int32_t* integers,
+                                               float* reals, CommaCuts& out) {
   const std::size_t count = plan.fields.size();
-  const char* record = unit.buffer.data() + unit.position;
-  // The columns known are those of the window that hold bytes delivered.
-  const std::size_t window = kindsWindow(unit);
-  const auto skip = static_cast<unsigned>(unit.position - window);
   plainword::ColumnStops stops;
-  plainword::stopsOf(unit.buffer.data() + window, skip, stops);
-  const auto known = static_cast<unsigned>(
-      std::min<std::size_t>(plainword::kKindColumns - skip, unit.end - unit.position));
+  plainword::stopsOf(window, skip, stops);
   const std::uint64_t inKnown =
       known == plainword::kKindColumns ? ~std::uint64_t{0} : (std::uint64_t{1} << known) - 1;
   // A record without a comma in its first columns is left to the reads
@@ -345,9 +350,7 @@ namespace {
   // Each field without its leading blanks, as its word with blanks before
   // it converts: a field without characters is all blanks.
   plainword::ColumnKinds kinds;
-  plainword::kindsOf(unit.buffer.data() + window, skip, kinds);
-  std::int32_t integers[kWordsAtOnce];
-  float reals[kWordsAtOnce];
+  plainword::kindsOf(window, skip, kinds);
   bool plain = true;
   for (std::size_t i = 0; i < count; ++i) {
     const PlannedField& f = plan.fields[i];
@@ -361,14 +364,37 @@ namespace {
                                                   f.scaleFactor, reals[i]);
   }
   if (!plain) return false;
+  out.column = column;
+  out.firstColumn = static_cast<std::int64_t>(firsts[count - 1]) + 1;
+  out.lastColumn = static_cast<std::int64_t>(firsts[count - 1] + lengths[count - 1]);
+  return true;
+}
+
+// readCommaRecordAtOnce once the record is known to lie in the unit's
+// buffer from its first byte. Kept out of line, so that the records of
+// fixed columns it is not for pay only for the look for a comma.
+[[gnu::noinline]] bool commaRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
+                                         std::span<const FormattedItem> items,
+                                         FormattedReadBuffers& buffers) {
+  const std::size_t count = plan.fields.size();
+  const char* record = unit.buffer.data() + unit.position;
+  // The columns known are those of the window that hold bytes delivered.
+  const std::size_t window = kindsWindow(unit);
+  const auto skip = static_cast<unsigned>(unit.position - window);
+  const auto known = static_cast<unsigned>(
+      std::min<std::size_t>(plainword::kKindColumns - skip, unit.end - unit.position));
+  std::int32_t integers[kWordsAtOnce];
+  float reals[kWordsAtOnce];
+  CommaCuts cut;
+  if (!commaValues(unit.buffer.data() + window, skip, known, plan, integers, reals, cut))
+    return false;
   // The record ends at the LF where its data ended, or at the first after
   // the fields.
   const auto* lf = static_cast<const char*>(
-      std::memchr(record + column, '\n', unit.end - unit.position - column));
+      std::memchr(record + cut.column, '\n', unit.end - unit.position - cut.column));
   if (lf == nullptr) return false;
   storeAside(plan, items, integers, reals);
-  takenAtOnce(unit, lf, count, static_cast<std::int64_t>(firsts[count - 1]) + 1,
-              static_cast<std::int64_t>(firsts[count - 1] + lengths[count - 1]), buffers);
+  takenAtOnce(unit, lf, count, cut.firstColumn, cut.lastColumn, buffers);
   return true;
 }
 
@@ -386,4 +412,25 @@ bool readCommaRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
       !plainword::commaInSixteen(unit.buffer.data() + unit.position))
     return false;
   return commaRecordAtOnce(unit, plan, items, buffers);
+}
+
+bool commaFieldsAtOnce(const ReadPlan& plan, std::string_view record,
+                       std::span<const FormattedItem> items, std::int64_t& firstColumn,
+                       std::int64_t& lastColumn) {
+  if (!plan.cutAtOnce || plan.fields.size() != items.size() ||
+      record.size() >= plainword::kKindColumns)
+    return false;
+  // The record's data, then the end that stops its last field.
+  char window[plainword::kKindColumns] = {};
+  std::memcpy(window, record.data(), record.size());
+  window[record.size()] = '\n';
+  std::int32_t integers[kWordsAtOnce];
+  float reals[kWordsAtOnce];
+  CommaCuts cut;
+  if (!commaValues(window, 0, static_cast<unsigned>(record.size() + 1), plan, integers, reals, cut))
+    return false;
+  storeAside(plan, items, integers, reals);
+  firstColumn = cut.firstColumn;
+  lastColumn = cut.lastColumn;
+  return true;
 }

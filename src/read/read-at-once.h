@@ -3,7 +3,9 @@
 // cursor or per-field steps, where the fields allow it.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "io/input-connection.h"
 #include "read/planned-read.h"
@@ -48,3 +50,12 @@ bool readCommaRecordAtOnce(InputConnection& unit, const ReadPlan& plan,
 // the words read only the record's columns.
 bool valuesAtOnce(const char* window, unsigned skip, const ReadPlan& plan,
                   std::span<const FormattedItem> items);
+
+// The fields of a plan with cutAtOnce from the data of a record the cursor
+// has taken whole (up to its CR or LF), cut and converted as
+// readCommaRecordAtOnce cuts and converts those of a record in the unit's
+// buffer: true with the values in the items and the last field's columns
+// as the planned read keeps them, or false with the items as they were.
+bool commaFieldsAtOnce(const ReadPlan& plan, std::string_view record,
+                       std::span<const FormattedItem> items, std::int64_t& firstColumn,
+                       std::int64_t& lastColumn);
