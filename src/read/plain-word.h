@@ -550,6 +550,13 @@ struct ColumnLayout {
   // The first column of each real field of eight: where it holds a digit,
   // eight digits may pass 2^24.
   std::uint64_t longStarts{0};
+  // The columns of the real fields, and of their points where the format's
+  // decimals put them (set is false where some real field has no such
+  // place, or one its divisor does not serve): a record whose points are
+  // exactly these converts each field with its place known.
+  std::uint64_t realColumns{0};
+  std::uint64_t formatPoints{0};
+  bool formatPointsSet{false};
 };
 
 enum class Kinds {
@@ -607,6 +614,10 @@ struct KindsField {
   // width for a field without one: 10^0 to 10^kExactFloatPowers, what its
   // digits are divided by.
   float divisors[9];
+  // For the point where the format's decimals put it: the bytes below it
+  // in the field's word, and the divisor.
+  std::uint64_t formatBefore{0};
+  float formatDivisor{1.0f};
 };
 
 // The value of a field of a record whose kinds judgeKinds found Plain, as
@@ -629,6 +640,19 @@ inline std::uint32_t fieldFromKinds(const ColumnKinds& kinds, unsigned skip, con
   // kExactInFloat). A minus turns the sign bit, as negation does.
   const float digits = static_cast<float>(static_cast<std::int32_t>(wordDigits(values)));
   const float stored = digits / f.divisors[place];
+  return bitCast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
+}
+
+// fieldFromKinds of a real field whose point stands where the format's
+// decimals put it (ColumnLayout::formatPoints): the same value, with the
+// place known.
+inline std::uint32_t formatRealFromKinds(const ColumnKinds& kinds, unsigned skip,
+                                         const KindsField& f) {
+  const bool minus = (kinds.minus >> f.first & f.columns) != 0;
+  std::uint64_t values = load(reinterpret_cast<const char*>(kinds.values) + skip + f.word) & f.keep;
+  values = pointTakenOut(values, f.formatBefore);
+  const float digits = static_cast<float>(static_cast<std::int32_t>(wordDigits(values)));
+  const float stored = digits / f.formatDivisor;
   return bitCast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
 }
 

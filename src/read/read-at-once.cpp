@@ -60,6 +60,7 @@ void planKinds(ReadPlan& plan) {
     if (word.wide) return;
   plainword::ColumnLayout& layout = plan.layout;
   const auto bit = [](unsigned column) { return std::uint64_t{1} << column; };
+  bool formatPlaces = true;  // every real field has the place of its point
   for (std::size_t i = 0; i < plan.words.size(); ++i) {
     const PlannedField& w = plan.fields[i];
     const unsigned first = plan.words[i].first, width = plan.words[i].width;
@@ -91,9 +92,23 @@ void planKinds(ReadPlan& plan) {
         if (!served) layout.pointsAside |= bit(first + place);
         f.divisors[place] = plainword::kFloatPowersOfTen[served ? static_cast<std::size_t>(power) : 0];
       }
+      // The place the format's decimals give the point, if the field has
+      // one and its divisor serves.
+      layout.realColumns |= f.columns << first;
+      const std::int64_t formatPlace = width - 1 - w.decimals;
+      if (formatPlace >= 0 && formatPlace < width &&
+          (layout.pointsAside >> (first + formatPlace) & 1) == 0) {
+        const auto place = static_cast<unsigned>(formatPlace);
+        layout.formatPoints |= bit(first + place);
+        f.formatBefore = f.before[place];
+        f.formatDivisor = f.divisors[place];
+      } else {
+        formatPlaces = false;
+      }
     }
     plan.kinds.push_back(f);
   }
+  layout.formatPointsSet = formatPlaces;
   layout.columns = plan.columns == plainword::kKindColumns
                        ? ~std::uint64_t{0}
                        : bit(static_cast<unsigned>(plan.columns)) - 1;
@@ -199,6 +214,15 @@ bool valuesAtOnce(const char* window, unsigned skip, const ReadPlan& plan,
     if (judged == plainword::Kinds::Plain) {
       const plainword::KindsField* fields = plan.kinds.data();
       const FormattedItem* item = items.data();
+      // Most records hold every point where the format's decimals put it.
+      if (plan.layout.formatPointsSet &&
+          (kinds.points & plan.layout.realColumns) == plan.layout.formatPoints) {
+        for (std::size_t i = 0; i < count; ++i)
+          storeItem(item[i], fields[i].integer,
+                    fields[i].integer ? plainword::fieldFromKinds(kinds, skip, fields[i])
+                                      : plainword::formatRealFromKinds(kinds, skip, fields[i]));
+        return true;
+      }
       for (std::size_t i = 0; i < count; ++i)
         storeItem(item[i], fields[i].integer, plainword::fieldFromKinds(kinds, skip, fields[i]));
       return true;
