@@ -2,6 +2,7 @@
 #include "read/read-at-once.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -305,6 +306,86 @@ struct CommaCuts {
   std::int64_t lastColumn{0};
 };
 
+// The bytes of a field's word that a field of n characters ending with it
+// holds, n from 0 to 8.
+constexpr std::array<std::uint64_t, 9> kFieldBytes = {
+    0,
+    ~plainword::lowBytes(7),
+    ~plainword::lowBytes(6),
+    ~plainword::lowBytes(5),
+    ~plainword::lowBytes(4),
+    ~plainword::lowBytes(3),
+    ~plainword::lowBytes(2),
+    ~plainword::lowBytes(1),
+    ~std::uint64_t{0}};
+
+// Most records of commas end every field at a comma before its width and
+// within eight characters, the last at a comma or where the data end; in
+// each field blanks come first, then perhaps a minus, then digits with at
+// most one point. Such a record is cut and converted in one pass, to what
+// the cuts and conversions of commaValues give it: the blanks and the
+// minus hold no digit value, so each field's word is read whole, and the
+// shape of every field is judged at once from the kinds of its columns.
+// Any other record is left to them (false).
+[[gnu::always_inline]] inline bool quickCommaValues(const plainword::ColumnKinds& kinds,
+                                                    unsigned skip, std::uint64_t commas,
+                                                    std::uint64_t ends, const ReadPlan& plan,
+                                                    std::int32_t* integers, float* reals,
+                                                    CommaCuts& out) {
+  const std::size_t count = plan.fields.size();
+  const char* values = reinterpret_cast<const char*>(kinds.values) + plainword::kLeadRoom + skip;
+  std::uint64_t rest = commas | ends;
+  std::uint64_t starts = 0, inFields = 0;
+  unsigned column = 0, first = 0, stop = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlannedField& f = plan.fields[i];
+    if (rest == 0) return false;
+    stop = static_cast<unsigned>(std::countr_zero(rest));
+    rest &= rest - 1;
+    first = column;
+    const unsigned n = stop - first;
+    if (n >= static_cast<unsigned>(f.width) || n > 8) return false;
+    const std::uint64_t columns = (std::uint64_t{1} << n) - 1;
+    const std::uint64_t points = kinds.points >> first & columns;
+    const bool minus = (kinds.minus >> first & columns) != 0;
+    std::uint64_t word = plainword::load(values + first + n - 8) & kFieldBytes[n];
+    if (f.integer) {
+      if (points != 0) return false;
+      const auto magnitude = static_cast<std::int32_t>(plainword::wordDigits(word));
+      integers[i] = minus ? -magnitude : magnitude;
+    } else {
+      if ((kinds.digits >> first & columns) == 0 || (points & (points - 1)) != 0) return false;
+      long decimals = f.decimals;
+      if (points != 0) {
+        const auto place = static_cast<unsigned>(std::countr_zero(points));
+        decimals = static_cast<long>(n - 1 - place);
+        word = plainword::pointTakenOut(word, plainword::lowBytes(8 - n + place));
+      }
+      if (!plainword::realFromDigits(plainword::wordDigits(word), decimals, f.scaleFactor, minus,
+                                     reals[i]))
+        return false;
+    }
+    starts |= std::uint64_t{1} << first;
+    inFields |= (std::uint64_t{1} << stop) - (std::uint64_t{1} << first);
+    column = stop + 1;
+  }
+  // An end before the last cut would leave the later fields without
+  // characters.
+  if ((ends & ((std::uint64_t{1} << stop) - 1)) != 0) return false;
+  // The blanks that lead a field: adding its first column carries through
+  // them and stops at the column after them. After them, digits, points and
+  // a minus only, the minus first.
+  const std::uint64_t blanks = kinds.blanks & inFields;
+  const std::uint64_t value = inFields & ~(blanks & ~(blanks + starts));
+  if ((value & ~(kinds.digits | kinds.points | kinds.minus)) != 0 ||
+      (kinds.minus & value & (value << 1)) != 0)
+    return false;
+  out.column = (ends >> stop & 1) != 0 ? stop : stop + 1;
+  out.firstColumn = static_cast<std::int64_t>(first) + 1;
+  out.lastColumn = static_cast<std::int64_t>(stop);
+  return true;
+}
+
 // The fields of a record of commas cut and converted into values kept
 // aside: window holds the record skip bytes in, kKindColumns bytes in all,
 // of which the first `known` of the record are its bytes as delivered. False
@@ -323,6 +404,10 @@ struct CommaCuts {
   if ((stops.commas & inKnown) == 0) return false;
   const std::uint64_t ends = stops.ends & inKnown;
   const std::uint64_t cuts = (stops.commas & inKnown) | ends;
+  plainword::ColumnKinds kinds;
+  plainword::kindsOf(window, skip, kinds);
+  if (quickCommaValues(kinds, skip, stops.commas & inKnown, ends, plan, integers, reals, out))
+    return true;
   // Every field is cut first, as takeField cuts it; a cut beyond the known
   // columns leaves the record to the planned read. Their values follow.
   unsigned firsts[kWordsAtOnce], lengths[kWordsAtOnce];
@@ -373,8 +458,6 @@ struct CommaCuts {
   }
   // Each field without its leading blanks, as its word with blanks before
   // it converts: a field without characters is all blanks.
-  plainword::ColumnKinds kinds;
-  plainword::kindsOf(window, skip, kinds);
   bool plain = true;
   for (std::size_t i = 0; i < count; ++i) {
     const PlannedField& f = plan.fields[i];
