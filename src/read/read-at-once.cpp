@@ -192,8 +192,8 @@ void storeItem(const FormattedItem& item, bool integer, std::uint32_t bits) {
 void storeAside(const ReadPlan& plan, std::span<const FormattedItem> items,
                 const std::int32_t* integers, const float* reals) {
   for (std::size_t i = 0; i < plan.fields.size(); ++i) {
-    if (plan.fields[i].integer) {
-      **std::get_if<std::int32_t*>(&items[i]) = integers[i];
+    if (std::int32_t* const* integer = std::get_if<std::int32_t*>(&items[i])) {
+      **integer = integers[i];
     } else {
       **std::get_if<float*>(&items[i]) = reals[i];
     }
@@ -334,8 +334,8 @@ constexpr std::array<std::uint64_t, 9> kFieldBytes = {
                                                     CommaCuts& out) {
   const std::size_t count = plan.fields.size();
   const char* values = reinterpret_cast<const char*>(kinds.values) + plainword::kLeadRoom + skip;
-  std::uint64_t rest = commas | ends;
-  std::uint64_t starts = 0, inFields = 0;
+  const std::uint64_t cuts = commas | ends;
+  std::uint64_t rest = cuts;
   unsigned column = 0, first = 0, stop = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const PlannedField& f = plan.fields[i];
@@ -365,16 +365,19 @@ constexpr std::array<std::uint64_t, 9> kFieldBytes = {
                                      reals[i]))
         return false;
     }
-    starts |= std::uint64_t{1} << first;
-    inFields |= (std::uint64_t{1} << stop) - (std::uint64_t{1} << first);
     column = stop + 1;
   }
   // An end before the last cut would leave the later fields without
   // characters.
   if ((ends & ((std::uint64_t{1} << stop) - 1)) != 0) return false;
-  // The blanks that lead a field: adding its first column carries through
-  // them and stops at the column after them. After them, digits, points and
-  // a minus only, the minus first.
+  // The fields are the columns before the last cut but the cuts, each
+  // starting at the record's start or after a cut (a field without
+  // characters at its cut). The blanks that lead a field: adding its first
+  // column carries through them and stops at the column after them. After
+  // them, digits, points and a minus only, the minus first.
+  const std::uint64_t before = (std::uint64_t{1} << stop) - 1;
+  const std::uint64_t inFields = before & ~cuts;
+  const std::uint64_t starts = (1 | cuts << 1) & before;
   const std::uint64_t blanks = kinds.blanks & inFields;
   const std::uint64_t value = inFields & ~(blanks & ~(blanks + starts));
   if ((value & ~(kinds.digits | kinds.points | kinds.minus)) != 0 ||
