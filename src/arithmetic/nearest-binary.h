@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "arithmetic/bit-cast.h"
+
 // The double nearest to digits·10^exponent, a tie going to the even
 // significand: a denormal or zero below the range of doubles, infinity above
 // it. digits are decimal digits only (no sign, no point), of any number,
@@ -39,6 +41,36 @@ inline constexpr std::array<double, kExactPowersOfTen + 1> kPowersOfTen = [] {
   const double digitsValue = static_cast<double>(mantissa);
   result = exponent < 0 ? digitsValue / kPowersOfTen[static_cast<std::size_t>(-exponent)]
                         : digitsValue * kPowersOfTen[static_cast<std::size_t>(exponent)];
+  return true;
+}
+
+// 10^-k rounded to the nearest double, k from 0 to kExactPowersOfTen.
+inline constexpr std::array<double, kExactPowersOfTen + 1> kReciprocalPowersOfTen = [] {
+  std::array<double, kExactPowersOfTen + 1> reciprocals{};
+  for (std::size_t k = 0; k < reciprocals.size(); ++k) reciprocals[k] = 1.0 / kPowersOfTen[k];
+  return reciprocals;
+}();
+
+// The float that the double of nearestDoubleAtOnce rounds to, for a
+// negative exponent, without its division: the mantissa times the double
+// nearest to 10^exponent lies within two units in the last place of the
+// exact quotient, so within three of that double; where the bits a float
+// lacks stand more than four units from a point halfway between two
+// floats, both round to the same float. (Between 2^-73 and 2^53 there is
+// no other place where two neighbouring doubles round to different floats
+// than such a point.) False where it cannot vouch, or beyond the shortcut.
+[[nodiscard]] inline bool floatOfNearestDoubleAtOnce(std::uint64_t mantissa, long exponent,
+                                                     float& stored) {
+  if (mantissa == 0 || mantissa > kExactInDouble || exponent >= 0 ||
+      exponent < -kExactPowersOfTen)
+    return false;
+  const double product =
+      static_cast<double>(mantissa) * kReciprocalPowersOfTen[static_cast<std::size_t>(-exponent)];
+  const auto bits = bitCast<std::uint64_t>(product);
+  constexpr std::uint64_t kLacked = (std::uint64_t{1} << 29) - 1;
+  constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
+  if ((bits & kLacked) - (kHalfway - 4) <= 8) return false;
+  stored = static_cast<float>(product);
   return true;
 }
 

@@ -196,7 +196,9 @@ inline bool realFromWord(std::uint64_t word, int impliedDecimals, int scaleFacto
 // overflows, which the full rules report).
 inline bool plainValue(std::uint64_t mantissa, long exponent, bool negative, float& value) {
   float stored = 0.0f;
-  if (mantissa != 0) {
+  if (floatOfNearestDoubleAtOnce(mantissa, exponent, stored)) {
+    // A decimal fraction far from a halfway point: no division.
+  } else if (mantissa != 0) {
     double result = 0.0;
     if (!nearestDoubleAtOnce(mantissa, exponent, result) || result > 0x1.fffffep+127) return false;
     stored = static_cast<float>(result);

@@ -273,4 +273,52 @@ TEST(NearestFloat, ShortcutMatchesTheExactConversion) {
   EXPECT_GT(halfwayDoubles, 100) << "the decimals did not reach the halfway points";
 }
 
+// The product with the reciprocal power, where it vouches, gives the float
+// of the quotient's double: on random decimal fractions of every length,
+// and on those nearest the points halfway between two floats, where it
+// must decline.
+TEST(NearestFloat, ProductWithTheReciprocalIsTheQuotientsFloat) {
+  std::mt19937_64 random(20270102);
+  long vouched = 0, declined = 0;
+  auto check = [&](std::uint64_t mantissa, long exponent) {
+    float stored = 0.0f;
+    if (!floatOfNearestDoubleAtOnce(mantissa, exponent, stored)) {
+      ++declined;
+      return;
+    }
+    ++vouched;
+    double quotient = 0.0;
+    ASSERT_TRUE(nearestDoubleAtOnce(mantissa, exponent, quotient));
+    ASSERT_EQ(bitsOf(stored), bitsOf(static_cast<float>(quotient))) << mantissa << "e" << exponent;
+  };
+  for (int i = 0; i < 1000000; ++i) {
+    const int length = 1 + static_cast<int>(random() % 16);
+    std::uint64_t mantissa = random() % 10000000000000000u;
+    while (mantissa >= 10 && std::to_string(mantissa).size() > static_cast<std::size_t>(length))
+      mantissa /= 10;
+    check(mantissa, -1 - static_cast<long>(random() % 22));
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(vouched, 990000);
+  // Beyond the shortcut it never vouches.
+  float unused = 0.0f;
+  EXPECT_FALSE(floatOfNearestDoubleAtOnce(0, -3, unused));
+  EXPECT_FALSE(floatOfNearestDoubleAtOnce(12345, 0, unused));
+  EXPECT_FALSE(floatOfNearestDoubleAtOnce(12345, -23, unused));
+  EXPECT_FALSE(floatOfNearestDoubleAtOnce((std::uint64_t{1} << 53) + 1, -3, unused));
+  declined = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const auto bits = static_cast<std::uint32_t>(random() % 0x7F000000u);
+    const double half = (static_cast<double>(std::bit_cast<float>(bits)) +
+                         static_cast<double>(std::bit_cast<float>(bits + 1))) / 2;
+    const int power = 15 - static_cast<int>(std::floor(std::log10(half)));
+    if (power < 1 || power > 22) continue;
+    const auto scaled = static_cast<std::uint64_t>(std::llround(half * std::pow(10.0, power)));
+    for (std::uint64_t mantissa = scaled - 3; mantissa <= scaled + 3; ++mantissa)
+      check(mantissa, -power);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(declined, 1000) << "the decimals did not come near the halfway points";
+}
+
 }  // namespace

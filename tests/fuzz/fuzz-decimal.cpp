@@ -10,7 +10,8 @@
 //   C++ library reads from the same text, zero or an infinity where it
 //   finds the value out of range;
 // - for a mantissa of at most 19 digits the float shortcut gives what the
-//   exact conversion gives;
+//   exact conversion gives, and the product with the reciprocal power of
+//   ten, where it vouches, the float of the quotient's double;
 // - the shortest text of the real is the C++ library's shortest text of
 //   it, and reads back to the same bits through nearestFloat.
 #include <charconv>
@@ -95,6 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const float quick = nearestFloat(mantissa, e), exact = nearestFloat(digits, e);
       fuzz::require(std::memcmp(&quick, &exact, sizeof quick) == 0,
                     "the float shortcut as the exact conversion", digits + "e" + std::to_string(e));
+      // The product with the reciprocal, where it vouches, as the float of
+      // the quotient's double.
+      float product = 0.0f;
+      double quotient = 0.0;
+      if (floatOfNearestDoubleAtOnce(mantissa, e, product)) {
+        fuzz::require(nearestDoubleAtOnce(mantissa, e, quotient), "the quotient at once",
+                      digits + "e" + std::to_string(e));
+        const float rounded = static_cast<float>(quotient);
+        fuzz::require(std::memcmp(&product, &rounded, sizeof product) == 0,
+                      "the product with the reciprocal as the quotient",
+                      digits + "e" + std::to_string(e));
+      }
     }
   }
   return 0;
