@@ -88,8 +88,8 @@ int readFormatted(InputConnection& unit, const PreparedFormat& format, const Rea
   // A record that starts a block is read at once from it as well: the
   // block is read first, as taking the record's first byte would read it,
   // with the read's place and record as they stand before that byte.
-  if ((!plan.words.empty() || plan.cutAtOnce) && unit.position >= unit.end && unit.kind == InputKind::TextFile &&
-      buffers.watcher == nullptr) {
+  if ((!plan.words.empty() || plan.cutAtOnce) && unit.position >= unit.end &&
+      unit.kind == InputKind::TextFile && buffers.watcher == nullptr) {
     buffers.place = {};
     buffers.record.clear();
     fillBeforeRecord(unit);

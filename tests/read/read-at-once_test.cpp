@@ -309,9 +309,9 @@ TEST(ReadAtOnce, RecordsThatStartABlock) {
     for (int i = from; i < from + count; ++i) {
       char line[80];
       if (format == "fixed") {
-        std::snprintf(line, sizeof line, "%3d%3d%8.2f%8.2f%8.2f%8.2f%8.2f%8.2f%8.2f\r\n", i % 365 + 1,
-                      i % 24 + 1, 280.0 + i * 0.37, 3.25, 299.0 - i, 95.5, 4.0 + 0.01 * i, 298.5,
-                      -1.25 * i);
+        std::snprintf(line, sizeof line, "%3d%3d%8.2f%8.2f%8.2f%8.2f%8.2f%8.2f%8.2f\r\n",
+                      i % 365 + 1, i % 24 + 1, 280.0 + i * 0.37, 3.25, 299.0 - i, 95.5,
+                      4.0 + 0.01 * i, 298.5, -1.25 * i);
       } else {
         std::snprintf(line, sizeof line, "%d,%d,%.2f,3.25,%.2f,95.5,%.2f,298.5,%.2f", i % 365 + 1,
                       i % 24 + 1, 280.0 + i * 0.37, 299.0 - i, 4.0 + 0.01 * i, -1.25 * i);
