@@ -339,8 +339,10 @@ TEST(ReadAtOnce, RecordsThatStartABlock) {
         {"nothing more", ""},
         {"a block of Ctrl-Z, then the end", padding},
         {"a block of Ctrl-Z, then records", padding + records(form, 3, 16)},
-        {"a run of NUL and Ctrl-Z ending the block, then records",
+        {"a block that starts with a run of NUL and Ctrl-Z, then records",
          mixed + records(form, 15, 16) + records(form, 2, 31)},
+        {"a run of NUL and Ctrl-Z that ends a block, then records",
+         records(form, 15, 16) + mixed + records(form, 2, 31)},
         {"a record without its line end", records(form, 1, 16).substr(0, 62)},
     };
     for (const Case& c : cases) {
