@@ -8,6 +8,14 @@ say() { echo "$step: $*"; }
 cannot() { say "cannot check here: $*"; exit 77; }
 differs() { say "FAILED: $*"; exit 1; }
 
+# Every named command on PATH, or the check cannot be made here.
+need_tools() {  # command...
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || cannot "$tool is missing"
+  done
+}
+
 # A build directory of one of the project's presets, configured and built;
 # the compilers' words are shown only when it fails.
 build() {  # preset dir

@@ -22,9 +22,7 @@ started=$SECONDS
 step=arm64
 source "$repo/tests/platform-steps.sh"
 
-for tool in cmake g++ aarch64-linux-gnu-g++ qemu-aarch64 timeout; do
-  command -v "$tool" >/dev/null || cannot "$tool is missing"
-done
+need_tools cmake g++ aarch64-linux-gnu-g++ qemu-aarch64 timeout
 [[ -f /usr/src/googletest/CMakeLists.txt ]] || cannot "GoogleTest's sources are missing"
 [[ -d /usr/aarch64-linux-gnu/lib ]] || cannot "the arm64 C library (libc6-dev-arm64-cross) is missing"
 emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)

@@ -34,9 +34,7 @@ started=$SECONDS
 step=node-e2e
 source "$repo/tests/platform-steps.sh"
 
-for tool in cmake g++ em++ em-config node timeout; do
-  command -v "$tool" >/dev/null || cannot "$tool is missing"
-done
+need_tools cmake g++ em++ em-config node timeout
 [[ -f /usr/include/gtest/gtest.h ]] || cannot "libgtest-dev is missing"
 
 build tests "$repo/build"

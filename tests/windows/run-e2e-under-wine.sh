@@ -29,9 +29,7 @@ started=$SECONDS
 step=wine-e2e
 source "$repo/tests/platform-steps.sh"
 
-for tool in cmake g++ x86_64-w64-mingw32-g++-posix wine wineserver wineboot timeout; do
-  command -v "$tool" >/dev/null || cannot "$tool is missing"
-done
+need_tools cmake g++ x86_64-w64-mingw32-g++-posix wine wineserver wineboot timeout
 [[ -f /usr/include/gtest/gtest.h ]] || cannot "libgtest-dev is missing"
 
 build tests "$repo/build"

@@ -25,9 +25,7 @@ started=$SECONDS
 step=wine-suite
 source "$repo/tests/platform-steps.sh"
 
-for tool in cmake x86_64-w64-mingw32-g++-posix wine wineserver wineboot timeout; do
-  command -v "$tool" >/dev/null || cannot "$tool is missing"
-done
+need_tools cmake x86_64-w64-mingw32-g++-posix wine wineserver wineboot timeout
 [[ -f /usr/src/googletest/CMakeLists.txt ]] || cannot "GoogleTest's sources are missing"
 
 build mingw-tests "$repo/build-mingw-tests"
