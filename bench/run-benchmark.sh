@@ -19,6 +19,9 @@ usage: bench/run-benchmark.sh [options]
   --seed S          generator seed (default 20240517)
   --program PATH    time this towerflux instead of build-bench/towerflux
   --baseline PATH   also time this towerflux in the same rounds, and compare
+  --split           also time the program without its hourly computation
+                    (bench/towerflux-without-hour) and show, per hour, what the
+                    hour costs and what the rest of a run costs over the floor
   --jobs J          build with J jobs (default 6)
   --no-build        use build-bench/ as it is
   --keep            keep the scratch directory under /tmp
@@ -32,6 +35,7 @@ OUTPUTS="ascii binary"
 SEED=20240517
 PROGRAM=""
 BASELINE=""
+SPLIT=0
 JOBS=6
 BUILD=1
 KEEP=0
@@ -44,6 +48,7 @@ while [ $# -gt 0 ]; do
     --seed) SEED=$2; shift 2 ;;
     --program) PROGRAM=$2; shift 2 ;;
     --baseline) BASELINE=$2; shift 2 ;;
+    --split) SPLIT=1; shift ;;
     --jobs) JOBS=$2; shift 2 ;;
     --no-build) BUILD=0; shift ;;
     --keep) KEEP=1; shift ;;
@@ -74,8 +79,9 @@ if [ "$BUILD" = 1 ]; then
   log=$builddir/build.log
   (cd "$root" && cmake --preset bench -B "$builddir") >"$log" 2>&1 ||
     { echo "run-benchmark: cmake failed, see $log" >&2; exit 1; }
-  cmake --build "$builddir" -j "$JOBS" --target towerflux generate-tower stream-floor \
-    >>"$log" 2>&1 ||
+  targets=(towerflux generate-tower stream-floor)
+  [ "$SPLIT" = 0 ] || targets+=(towerflux-without-hour)
+  cmake --build "$builddir" -j "$JOBS" --target "${targets[@]}" >>"$log" 2>&1 ||
     { echo "run-benchmark: build failed, see $log" >&2; exit 1; }
 fi
 [ -n "$PROGRAM" ] || PROGRAM=$builddir/towerflux
@@ -83,7 +89,9 @@ PROGRAM=$(realpath "$PROGRAM")
 GENERATE=$builddir/bench/generate-tower
 FLOOR=$builddir/bench/stream-floor
 [ -z "$BASELINE" ] || BASELINE=$(realpath "$BASELINE")
-for tool in "$PROGRAM" "$GENERATE" "$FLOOR" $BASELINE; do
+WITHOUT_HOUR=""
+[ "$SPLIT" = 0 ] || WITHOUT_HOUR=$builddir/bench/towerflux-without-hour
+for tool in "$PROGRAM" "$GENERATE" "$FLOOR" $BASELINE $WITHOUT_HOUR; do
   [ -x "$tool" ] || { echo "run-benchmark: $tool is missing" >&2; exit 1; }
 done
 
@@ -222,6 +230,13 @@ for hours in $SIZES; do
           failed[$case]="output differs from the first record form's"
         fi
       fi
+      if [ -z "${failed[$case]:-}" ] && [ -n "$WITHOUT_HOUR" ]; then
+        runProgram "$dir" "$output" "$WITHOUT_HOUR"
+        size=$(stat -c %s "$file" 2>/dev/null || echo missing)
+        if [ "$STATUS" -ne 0 ] || [ "$size" != "$(outputSize "$hours" "$output")" ]; then
+          failed[$case]="without the hour: exit status $STATUS, $(outputName "$output") size $size"
+        fi
+      fi
       if [ -n "${failed[$case]:-}" ]; then
         echo "  $case: ${failed[$case]}"
         failures=$((failures + 1))
@@ -248,6 +263,10 @@ for ((round = 1; round <= ROUNDS; round++)); do
           if [ -n "$BASELINE" ]; then
             runProgram "$dir" "$output" "$BASELINE"
             echo "$ELAPSED" >>"$scratch/times/$case.baseline"
+          fi
+          if [ -n "$WITHOUT_HOUR" ]; then
+            runProgram "$dir" "$output" "$WITHOUT_HOUR"
+            echo "$ELAPSED" >>"$scratch/times/$case.without"
           fi
         fi
         runFloor "$dir" "$output"
@@ -311,6 +330,34 @@ for form in $FORMS; do
   done
 done
 echo
+
+# Where a run's time goes: the program against the same program without its
+# hourly computation and against the floor, each the median of its rounds,
+# in nanoseconds per hour; from 10^5 hours on, where the start-up of a run
+# no longer weighs in.
+if [ -n "$WITHOUT_HOUR" ]; then
+  echo "where a run's time goes, ns per hour (median of each): the run, the floor, the hour"
+  echo "(run - without the hour), the rest (without the hour - floor); and the ratio to the"
+  echo "floor the run would have without the hour"
+  printf '%-6s %8s %-6s %8s %8s %8s %8s %9s\n' form hours output run floor hour rest "no hour"
+  for form in $FORMS; do
+    for output in $OUTPUTS; do
+      for hours in $SIZES; do
+        case=$form-$hours-$output
+        [ "$hours" -ge 100000 ] && [ -z "${failed[$case]:-}" ] || continue
+        awk -v form="$form" -v hours="$hours" -v output="$output" \
+          -v t="$(median "$scratch/times/$case.program")" \
+          -v w="$(median "$scratch/times/$case.without")" \
+          -v f="$(median "$scratch/times/$case.floor")" 'BEGIN {
+            ns = 1000 / hours
+            printf "%-6s %8s %-6s %8.0f %8.0f %8.0f %8.0f %9.2f\n", form, hours, output,
+              t * ns, f * ns, (t - w) * ns, (w - f) * ns, w / f
+          }'
+      done
+    done
+  done
+  echo
+fi
 
 # Time linearity: ten times the hours should take about ten times as long.
 # Every run also pays a start-up (process creation, the control file, the

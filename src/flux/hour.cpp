@@ -5,17 +5,6 @@
 #include "flux/bounded-arithmetic.h"
 #include "flux/hour-computation.h"
 
-RunConstants makeRunConstants() {
-  RunConstants c;
-  c.PI = 3.1415927f;
-  c.VK = 0.4f;
-  c.CP = 1020.0f;
-  c.G = 9.8f;
-  c.RHO = 1.188f;
-  c.GAMMA = 0.0098f;
-  return c;
-}
-
 namespace {
 
 // The hour with the reporting arithmetic in extended precision: the
