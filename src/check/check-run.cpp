@@ -19,8 +19,10 @@
 #include "check/views.h"
 #include "driver/control.h"
 #include "flux/hour.h"
+#include "io/file-io.h"
 #include "io/input-connection.h"
 #include "io/report.h"
+#include "io/platform.h"
 #include "io/whole-file.h"
 #include "write/shortest-real.h"
 
@@ -30,10 +32,6 @@ namespace {
 // when the check reads files of other names.
 constexpr const char* kControlName = kControlFileName;
 constexpr const char* kTowerName = kTowerFileName;
-
-// The tower data from the standard input, read through the same connection
-// as a file.
-constexpr const char* kStandardInputPath = "/dev/stdin";
 
 enum class Stage { OpenControl, OpenTower, Control, Tower, Hour };
 
@@ -466,6 +464,14 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
   std::string controlBytes, unused;
   readWholeFile(paths.control, controlBytes, unused);
   const bool towerFromInput = paths.towerFromStandardInput;
+  // The tower data from the standard input are read through a handle of
+  // their own on it, read as a file from where the input stands, whatever
+  // it is (a pipe, a socket, a file). It is taken before any file is
+  // opened: with the standard input closed, the control file would get its
+  // number and be read as the tower data.
+  platform::Handle towerInput = platform::kNoHandle;
+  const int towerInputError =
+      towerFromInput ? platform::duplicateHandle(platform::kStandardInput, towerInput) : 0;
   bool traced = false;
   {
     LineEndScan controlEnds;
@@ -480,7 +486,14 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
     connectInputFile(controlUnit, paths.control.c_str());
     controlUnit.name = kControlName;
     stage = Stage::OpenTower;
-    connectInputFile(towerUnit, towerFromInput ? kStandardInputPath : paths.tower.c_str());
+    if (!towerFromInput) {
+      connectInputFile(towerUnit, paths.tower.c_str());
+    } else if (towerInputError != 0) {
+      raiseIoFailure(openFailureNumber(towerInputError), StatementKind::Open, kTowerName);
+    } else {
+      connectInputHandle(towerUnit, kTowerName, towerInput);
+      towerInput = platform::kNoHandle;
+    }
     towerUnit.name = kTowerName;
     stage = Stage::Control;
     readControlData(controlUnit, control, &part);
@@ -563,6 +576,8 @@ CheckOutcome checkRun(const CheckPaths& paths, const PlausibleRanges& ranges,
     }
     reports.push_back(report);
   }
+  // Not handed to the tower's unit: the control file was refused first.
+  if (towerInput != platform::kNoHandle) platform::closeHandle(towerInput);
   if (quality) quality->finish();
   if (physics) physics->finish();
   // The program closes its input files in the order of connection at every

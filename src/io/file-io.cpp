@@ -3,15 +3,11 @@
 
 #include <cerrno>
 
-namespace {
-
 IoError openFailureNumber(int err) {
   if (err == ENOENT || err == ENOTDIR) return IoError::FileNotFound;
   if (err == EMFILE || err == ENFILE) return IoError::TooManyOpenFiles;
   return IoError::AccessNotAllowed;
 }
-
-}  // namespace
 
 platform::Handle openInputFile(const char* name) {
   platform::Handle handle = platform::kNoHandle;

@@ -13,6 +13,10 @@
 // directory among them) naming OPEN and the file.
 platform::Handle openInputFile(const char* name);
 
+// The report of an input that cannot be connected, from the errno of the
+// refusal: FileNotFound, TooManyOpenFiles, else AccessNotAllowed.
+IoError openFailureNumber(int err);
+
 struct OpenedOutput {
   platform::Handle handle{platform::kNoHandle};
   bool created{false};  // the file did not exist and was created empty

@@ -113,6 +113,12 @@ void connectInputFile(InputConnection& unit, const char* name) {
   unit.handle = openInputFile(name);
 }
 
+void connectInputHandle(InputConnection& unit, const char* name, platform::Handle handle) {
+  unit.kind = InputKind::TextFile;
+  unit.name = name;
+  unit.handle = handle;
+}
+
 void connectConsoleInput(InputConnection& unit) {
   connectConsoleHandle(unit, platform::kStandardInput);
 }

@@ -54,6 +54,10 @@ struct InputConnection {
 // F6414, F6417).
 void connectInputFile(InputConnection& unit, const char* name);
 
+// Connects a handle already open for reading as a text file of that name,
+// which the unit then closes.
+void connectInputHandle(InputConnection& unit, const char* name, platform::Handle handle);
+
 // Connects standard input as the console, named "CON".
 void connectConsoleInput(InputConnection& unit);
 

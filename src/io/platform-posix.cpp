@@ -63,6 +63,23 @@ int closeHandle(Handle handle) {
   return 0;
 }
 
+int duplicateHandle(Handle handle, Handle& duplicate) {
+#if defined(__EMSCRIPTEN__)
+  // The WebAssembly build's dup opens the handle's path again, and its
+  // standard input is reached by name, in the page's file system and in
+  // node's alike.
+  if (handle == kStandardInput) return openExisting("/dev/stdin", Access::ReadOnly, duplicate);
+#endif
+  // dup and F_SETFD rather than F_DUPFD_CLOEXEC, which not every host's C
+  // library passes on (the WebAssembly build's does not); a handle left to
+  // a program started later would only keep the input open.
+  const int fd = ::dup(handle);
+  if (fd < 0) return errno;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  duplicate = fd;
+  return 0;
+}
+
 bool isTerminal(Handle handle) { return ::isatty(handle) == 1; }
 
 }  // namespace platform

@@ -165,6 +165,13 @@ int closeHandle(Handle handle) {
   return 0;
 }
 
+int duplicateHandle(Handle handle, Handle& duplicate) {
+  const int fd = ::_dup(handle);
+  if (fd < 0) return errno;
+  duplicate = fd;
+  return 0;
+}
+
 bool isTerminal(Handle handle) {
   HANDLE os = systemHandle(handle);
   DWORD mode = 0;

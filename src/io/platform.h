@@ -39,6 +39,10 @@ int cutAtPosition(Handle handle);
 // Returns 0 or errno.
 int closeHandle(Handle handle);
 
+// A second handle on what handle is connected to (a pipe, a socket, a file
+// at its current position), closed on its own. Returns 0 or errno.
+int duplicateHandle(Handle handle, Handle& duplicate);
+
 bool isTerminal(Handle handle);
 
 }  // namespace platform

@@ -602,18 +602,49 @@ TEST(CheckQuality, BadRangesAreUsageFaults) {
   }
 }
 
-// "-" reads the tower data from the standard input; the warnings name it
-// as given.
+// "-" reads the tower data from the standard input, whatever it is, and
+// the warnings name it as given. A closed standard input is refused as the
+// tower data's open, not read in place of another file.
 TEST(CheckQuality, TowerDataFromStandardInput) {
-  RunSetup setup = check(kFixedControl, "", {"KVBMET.INP", "-"});
-  setup.files.erase("TOWER.MET");
-  setup.input = fixedHours(1, 2) + fixedHour(182, 2);
-  RunOutcome outcome = runProgram(setup);
-  EXPECT_EQ(outcome.errors,
-            "-:3:1: warning: day 182 hour 2 again, as in line 2 [duplicate]\n");
-  EXPECT_NE(outcome.output.find("tower data    -\n  hours       3\n"), std::string::npos)
-      << outcome.output;
-  EXPECT_EQ(outcome.status, 0);
+  RunSetup closed = check(kFixedControl, "", {"KVBMET.INP", "-"});
+  closed.files.erase("TOWER.MET");
+  closed.inputWay = InputWay::Closed;
+  std::string lacking = missingInputWay(closed);
+  if (lacking.empty()) {
+    RunOutcome refused = runProgram(closed);
+    EXPECT_EQ(refused.errors,
+              "-: error: run-time error F6414: OPEN(TOWER.MET) - access not allowed\n");
+    EXPECT_NE(refused.output.find("    run-time error F6414: OPEN(TOWER.MET)\n"
+                                  "    - access not allowed\n"
+                                  "  where       opening - as TOWER.MET\n"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(refused.status, 1);
+  }
+
+  const struct {
+    const char* name;
+    InputWay way;
+  } ways[] = {{"file", InputWay::File}, {"pipe", InputWay::Pipe}, {"socket", InputWay::Socket}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    RunSetup setup = check(kFixedControl, "", {"KVBMET.INP", "-"});
+    setup.files.erase("TOWER.MET");
+    setup.input = fixedHours(1, 2) + fixedHour(182, 2);
+    setup.inputWay = w.way;
+    if (std::string missing = missingInputWay(setup); !missing.empty()) {
+      if (lacking.find(missing) == std::string::npos)
+        lacking += (lacking.empty() ? "" : "; ") + missing;
+      continue;
+    }
+    RunOutcome outcome = runProgram(setup);
+    EXPECT_EQ(outcome.errors,
+              "-:3:1: warning: day 182 hour 2 again, as in line 2 [duplicate]\n");
+    EXPECT_NE(outcome.output.find("tower data    -\n  hours       3\n"), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.status, 0);
+  }
+  if (!lacking.empty()) GTEST_SKIP() << "some ways not taken: " << lacking;
 }
 
 // Faults of the control file stand at the line and column where the reader

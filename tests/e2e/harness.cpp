@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -248,6 +249,17 @@ bool posixFacilities() { return !emulated() || kCrossBuild || runnerIsNode(); }
 
 bool faultInjectionUnderTest() { return !emulated() || kCrossBuild; }
 
+std::string missingInputWay(const RunSetup& setup) {
+  const bool tool = !toolUnderTest(setup.program).empty();
+  if (!runnerIsNode() || (!setup.program.empty() && !tool)) return "";
+  if (setup.inputWay == InputWay::Closed)
+    return "a closed standard input, which node opens on /dev/null before the program starts";
+  if ((setup.inputWay == InputWay::Pipe || setup.inputWay == InputWay::Socket) && tool)
+    return "a pipe or a socket read as a file by a tool under node, whose file system "
+           "reaches standard input only as /dev/stdin opened by name";
+  return "";
+}
+
 std::string missingFacility(const RunSetup& setup) {
   // The emulator's own process would meet the limit before the program does.
   if (emulated() && setup.handleLimit >= 0)
@@ -331,16 +343,37 @@ RunOutcome runProgram(const RunSetup& setup) {
     close(input[1]);
     waitpid(child, &waitStatus, 0);
   } else if (!setup.terminal) {
+    // The end of a pipe or socket pair the input is written to.
+    int ends[2] = {-1, -1};
+    if (setup.inputWay == InputWay::Pipe && pipe(ends) != 0)
+      throw std::runtime_error("pipe failed");
+    if (setup.inputWay == InputWay::Socket && socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+      throw std::runtime_error("socketpair failed");
+    const int given = setup.inputWay == InputWay::Socket ? 0 : 1;
     pid_t child = fork();
     if (child == 0) {
-      int in = open(inputPath.c_str(), O_RDONLY);
       const std::string& outPath = setup.outputDevice.empty() ? outputPath : setup.outputDevice;
       int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
+      switch (setup.inputWay) {
+        case InputWay::File: dup2(open(inputPath.c_str(), O_RDONLY), 0); break;
+        case InputWay::Pipe:
+        case InputWay::Socket:
+          dup2(ends[1 - given], 0);
+          close(ends[0]);
+          close(ends[1]);
+          break;
+        case InputWay::Closed: close(0); break;
+      }
       dup2(out, 1);
       dup2(err, 2);
       execProgram(setup, root, dir, unprivileged);
+    }
+    if (ends[given] >= 0) {
+      close(ends[1 - given]);
+      writeAll(ends[given], setup.input);
+      if (setup.inputWay == InputWay::Socket) shutdown(ends[given], SHUT_WR);
+      close(ends[given]);
     }
     waitpid(child, &waitStatus, 0);
     outcome.output = readWhole(outputPath);

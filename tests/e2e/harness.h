@@ -8,10 +8,17 @@
 
 using FileSet = std::map<std::string, std::string>;  // name -> exact bytes
 
+// How standard input reaches a program that is not at a terminal: from a
+// file, as a redirection gives it; through a pipe or one end of a socket
+// pair, the input written to the other end and that end then shut; or not
+// at all, the handle closed.
+enum class InputWay { File, Pipe, Socket, Closed };
+
 struct RunSetup {
   FileSet files;          // present in the directory before the run
   std::string input;      // standard input, in full
   bool terminal{false};   // standard input and output are a terminal
+  InputWay inputWay{InputWay::File};  // without a terminal
   std::vector<std::string> readOnly;  // files the run may not write
   // Further conditions of the host, for the failure paths.
   std::string program;    // run this program instead of the program under test
@@ -61,6 +68,10 @@ bool emulated();
 // True when the run can use pseudo-terminals and unprivileged users, which
 // some hosts of the program under test lack.
 bool posixFacilities();
+
+// What the run would need to give its program standard input the way the
+// setup asks, when the host of that program lacks it; else empty.
+std::string missingInputWay(const RunSetup& setup);
 
 // True when the fault-injection build is a program under test: natively
 // and in a cross-build, not for another host's program under a runner.

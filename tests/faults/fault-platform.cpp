@@ -28,6 +28,7 @@ long readSome(Handle handle, void* data, std::size_t size);
 long writeSome(Handle handle, const void* data, std::size_t size);
 int cutAtPosition(Handle handle);
 int closeHandle(Handle handle);
+int duplicateHandle(Handle handle, Handle& duplicate);
 bool isTerminal(Handle handle);
 }  // namespace realPlatform
 
@@ -144,6 +145,12 @@ int closeHandle(Handle handle) {
   // A close that fails still gives the handle back, as on this host.
   int err = realPlatform::closeHandle(handle);
   return action.fail ? action.error : err;
+}
+
+// Only the check of the tower data from standard input takes a second
+// handle, never the program: no fault is planned for it.
+int duplicateHandle(Handle handle, Handle& duplicate) {
+  return realPlatform::duplicateHandle(handle, duplicate);
 }
 
 bool isTerminal(Handle handle) {
