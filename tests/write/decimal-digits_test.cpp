@@ -48,10 +48,11 @@ Expansion exactExpansion(float x) {
   return e;
 }
 
-// The expansion rounded half up to 16 digits by hand.
-std::string referenceDigits(float x) {
-  auto [digits, exponent] = exactExpansion(x);
-  if (x == 0.0f) return "0e0";
+// The expansion rounded half up to 16 digits by hand. Its digits are "0"
+// only for a zero.
+std::string referenceDigits(Expansion expansion) {
+  auto& [digits, exponent] = expansion;
+  if (digits == "0") return "0e0";
   if (digits.size() > 16) {
     bool up = digits[16] >= '5';
     digits.resize(16);
@@ -74,9 +75,9 @@ std::string referenceDigits(float x) {
 
 // The first 17 digits of the expansion, cut, and "+" when a digit that is
 // not zero follows them.
-std::string referenceLeading(float x) {
-  if (x == 0.0f) return "e0";
-  auto [digits, exponent] = exactExpansion(x);
+std::string referenceLeading(Expansion expansion) {
+  auto& [digits, exponent] = expansion;
+  if (digits == "0") return "e0";
   const bool more = digits.size() > 17;
   if (more) digits.resize(17);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
@@ -99,13 +100,15 @@ std::string shown(const LeadingDigits& d) {
   return digits + "e" + std::to_string(d.exponent) + (d.more ? "+" : "");
 }
 
-// Both forms of the digits of x against the expansion.
+// Both forms of the digits of x against the expansion, made once: the
+// C library's exact printing is most of a sweep's time.
 std::string compareWithExpansion(float x) {
   if (!std::isfinite(x)) return "";
-  std::string expected = referenceDigits(x);
+  const Expansion expansion = exactExpansion(x);
+  std::string expected = referenceDigits(expansion);
   std::string actual = shown(decimalDigits(x));
   if (actual != expected) return actual + " != " + expected;
-  expected = referenceLeading(x);
+  expected = referenceLeading(expansion);
   actual = shown(leadingDigits(x));
   if (actual != expected) return "leading " + actual + " != " + expected;
   return "";
@@ -136,7 +139,7 @@ TEST(DecimalDigits, ListedValues) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(shown(decimalDigits(c.value)), c.digits);
-    EXPECT_EQ(referenceDigits(c.value), c.digits);
+    EXPECT_EQ(referenceDigits(exactExpansion(c.value)), c.digits);
   }
 }
 
@@ -159,7 +162,7 @@ TEST(LeadingDigits, ListedValues) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(shown(leadingDigits(c.value)), c.digits);
-    EXPECT_EQ(referenceLeading(c.value), c.digits);
+    EXPECT_EQ(referenceLeading(exactExpansion(c.value)), c.digits);
   }
 }
 
