@@ -21,8 +21,8 @@
 #include "flux/hour.h"
 #include "io/file-io.h"
 #include "io/input-connection.h"
-#include "io/report.h"
 #include "io/platform.h"
+#include "io/report.h"
 #include "io/whole-file.h"
 #include "write/shortest-real.h"
 

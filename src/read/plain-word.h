@@ -624,9 +624,32 @@ struct KindsField {
 
 // The value of a field of a record whose kinds judgeKinds found Plain, as
 // the bits of its integer or float; skip as given to kindsOf.
+// The digit values of a field of a record whose kinds judgeKinds found
+// Plain, and whether it holds a minus; skip as given to kindsOf.
+inline std::uint64_t fieldValues(const ColumnKinds& kinds, unsigned skip, const KindsField& f,
+                                 bool& minus) {
+  minus = (kinds.minus >> f.first & f.columns) != 0;
+  return load(reinterpret_cast<const char*>(kinds.values) + skip + f.word) & f.keep;
+}
+
+// The bits of the float of a real field's digit values, its point taken out
+// with before and its digits divided by divisor. At most seven digits
+// (judgeKinds leaves a real field of eight digits aside): an exact float,
+// divided by an exact power of ten (see kExactInFloat). A minus turns the
+// sign bit, as negation does.
+inline std::uint32_t realFromValues(std::uint64_t values, bool minus, std::uint64_t before,
+                                    float divisor) {
+  const float digits =
+      static_cast<float>(static_cast<std::int32_t>(wordDigits(pointTakenOut(values, before))));
+  const float stored = digits / divisor;
+  return bitCast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
+}
+
+// The value of a field of a record whose kinds judgeKinds found Plain, as
+// the bits of its integer or float; skip as given to kindsOf.
 inline std::uint32_t fieldFromKinds(const ColumnKinds& kinds, unsigned skip, const KindsField& f) {
-  const bool minus = (kinds.minus >> f.first & f.columns) != 0;
-  std::uint64_t values = load(reinterpret_cast<const char*>(kinds.values) + skip + f.word) & f.keep;
+  bool minus = false;
+  const std::uint64_t values = fieldValues(kinds, skip, f, minus);
   if (f.integer) {
     // At most eight digits: far below 2^31. A minus alone is 0.
     const auto magnitude = static_cast<std::uint32_t>(wordDigits(values));
@@ -636,13 +659,7 @@ inline std::uint32_t fieldFromKinds(const ColumnKinds& kinds, unsigned skip, con
   // shows that there is a lowest.
   const auto place = static_cast<unsigned>(
       std::countr_zero(kinds.points >> f.first | f.end | std::uint64_t{1} << 63));
-  values = pointTakenOut(values, f.before[place]);
-  // At most seven digits (judgeKinds leaves a real field of eight digits
-  // aside): an exact float, divided by an exact power of ten (see
-  // kExactInFloat). A minus turns the sign bit, as negation does.
-  const float digits = static_cast<float>(static_cast<std::int32_t>(wordDigits(values)));
-  const float stored = digits / f.divisors[place];
-  return bitCast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
+  return realFromValues(values, minus, f.before[place], f.divisors[place]);
 }
 
 // fieldFromKinds of a real field whose point stands where the format's
@@ -650,12 +667,9 @@ inline std::uint32_t fieldFromKinds(const ColumnKinds& kinds, unsigned skip, con
 // place known.
 inline std::uint32_t formatRealFromKinds(const ColumnKinds& kinds, unsigned skip,
                                          const KindsField& f) {
-  const bool minus = (kinds.minus >> f.first & f.columns) != 0;
-  std::uint64_t values = load(reinterpret_cast<const char*>(kinds.values) + skip + f.word) & f.keep;
-  values = pointTakenOut(values, f.formatBefore);
-  const float digits = static_cast<float>(static_cast<std::int32_t>(wordDigits(values)));
-  const float stored = digits / f.formatDivisor;
-  return bitCast<std::uint32_t>(stored) ^ (minus ? 0x80000000u : 0u);
+  bool minus = false;
+  const std::uint64_t values = fieldValues(kinds, skip, f, minus);
+  return realFromValues(values, minus, f.formatBefore, f.formatDivisor);
 }
 
 // The field of width characters (1 to 8, or 9 to 16 for a wide real field)

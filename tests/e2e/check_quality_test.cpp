@@ -606,26 +606,25 @@ TEST(CheckQuality, BadRangesAreUsageFaults) {
 // the warnings name it as given. A closed standard input is refused as the
 // tower data's open, not read in place of another file.
 TEST(CheckQuality, TowerDataFromStandardInput) {
-  RunSetup closed = check(kFixedControl, "", {"KVBMET.INP", "-"});
-  closed.files.erase("TOWER.MET");
-  closed.inputWay = InputWay::Closed;
-  std::string lacking = missingInputWay(closed);
-  if (lacking.empty()) {
-    RunOutcome refused = runProgram(closed);
-    EXPECT_EQ(refused.errors,
-              "-: error: run-time error F6414: OPEN(TOWER.MET) - access not allowed\n");
-    EXPECT_NE(refused.output.find("    run-time error F6414: OPEN(TOWER.MET)\n"
-                                  "    - access not allowed\n"
-                                  "  where       opening - as TOWER.MET\n"),
-              std::string::npos)
-        << refused.output;
-    EXPECT_EQ(refused.status, 1);
-  }
-
+  const std::string read = "-:3:1: warning: day 182 hour 2 again, as in line 2 [duplicate]\n";
+  const std::string refused =
+      "-: error: run-time error F6414: OPEN(TOWER.MET) - access not allowed\n";
   const struct {
     const char* name;
     InputWay way;
-  } ways[] = {{"file", InputWay::File}, {"pipe", InputWay::Pipe}, {"socket", InputWay::Socket}};
+    const std::string& errors;
+    const char* told;
+    int status;
+  } ways[] = {
+      {"file", InputWay::File, read, "tower data    -\n  hours       3\n", 0},
+      {"pipe", InputWay::Pipe, read, "tower data    -\n  hours       3\n", 0},
+      {"socket", InputWay::Socket, read, "tower data    -\n  hours       3\n", 0},
+      {"closed", InputWay::Closed, refused,
+       "    run-time error F6414: OPEN(TOWER.MET)\n    - access not allowed\n"
+       "  where       opening - as TOWER.MET\n",
+       1},
+  };
+  std::string lacking;
   for (const auto& w : ways) {
     SCOPED_TRACE(w.name);
     RunSetup setup = check(kFixedControl, "", {"KVBMET.INP", "-"});
@@ -638,11 +637,9 @@ TEST(CheckQuality, TowerDataFromStandardInput) {
       continue;
     }
     RunOutcome outcome = runProgram(setup);
-    EXPECT_EQ(outcome.errors,
-              "-:3:1: warning: day 182 hour 2 again, as in line 2 [duplicate]\n");
-    EXPECT_NE(outcome.output.find("tower data    -\n  hours       3\n"), std::string::npos)
-        << outcome.output;
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, w.errors);
+    EXPECT_NE(outcome.output.find(w.told), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.status, w.status);
   }
   if (!lacking.empty()) GTEST_SKIP() << "some ways not taken: " << lacking;
 }
